@@ -1,0 +1,66 @@
+#pragma once
+
+#include <QString>
+#include <cstdint>
+
+#include "scanner/AddressList.h"
+#include "scanner/FoundServerList.h"
+#include "scanner/ProbeSocketSet.h"
+#include "scanner/ScannerForms.h"
+
+namespace qv {
+
+// The scanner state that the main window owns, and the handlers that act on it: the target list
+// and the default range, the scan run with its sweep and cancel, the found-server list and quick
+// refresh. Every host (the main window, the headless command, the tests) wires its controls to
+// these handlers; the scan loop exists only here.
+class Scanner {
+public:
+    Scanner(ScannerForms& forms, ProbeSocketSet& winsock1, FoundServerList& listView1);
+    ~Scanner();
+    Scanner(const Scanner&) = delete;
+    Scanner& operator=(const Scanner&) = delete;
+
+    // Change notification of every octet box (Text1_Change to Text8_Change).
+    void BuildAddressList();
+    // Writes a range around the local address into the boxes of octets 1 to 3.
+    void SuggestRangeFromLocalAddress();
+
+    // Click of VykXpButton1 ("Refresh"): a whole scan run. Returns when the run has ended, or at
+    // once when a run is already in progress.
+    void Refresh();
+    // Click of VykXpButton2 ("Quick refresh"): a run over the addresses already in the list.
+    void QuickRefresh();
+    // Click of VykXpButton3 ("Cancel").
+    void Cancel() { CancelRequested = true; }
+
+    // Connect event of the probe set: lists the accepted probe and closes it.
+    void Winsock1_Connect(ProbeIndex p);
+
+    void UnloadAllProbes();
+    void SweepTimedOutProbes();
+
+    // State owned by the main window; false or zero until the load step sets the time-out.
+    AddressList addressList;
+    bool ScanBusy = false;
+    bool CancelRequested = false;
+    ProbeIndex SweepFrom = 0;
+    std::int32_t ProbeTimeoutSeconds = 0;
+
+private:
+    // Waits, letting events run and sweeping, until one more attempt fits under the descriptor
+    // cap. Gives false when Cancel arrived meanwhile.
+    bool WaitForRoomForProbe();
+    void LaunchProbe(Position i, int game);
+
+    ScannerForms& forms_;
+    ProbeSocketSet& winsock1_;
+    FoundServerList& listView1_;
+    std::uint64_t rebuilds_ = 0;
+};
+
+// The window of eleven values for octet 3 around the local third octet v: 0 to 10 up to v = 5,
+// 245 to 255 from v = 250, otherwise v - 5 to v + 5.
+std::pair<int, int> SuggestedThirdOctetWindow(std::int64_t v);
+
+}  // namespace qv
