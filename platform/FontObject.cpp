@@ -1,0 +1,76 @@
+#include "platform/FontObject.h"
+
+#include <QFontDatabase>
+#include <QStringList>
+
+#include <algorithm>
+#include <cmath>
+
+namespace qv {
+namespace {
+
+constexpr double DesignDotsPerInch = 96.0;
+constexpr double PointsPerInch = 72.0;
+
+struct FaceSubstitute {
+    const char* face;
+    const char* candidates[2];
+};
+
+constexpr FaceSubstitute FaceSubstitutes[] = {
+    {"MS Sans Serif", {"DejaVu Sans", "Liberation Sans"}},
+    {"Microsoft Sans Serif", {"DejaVu Sans", "Liberation Sans"}},
+    {"Tahoma", {"DejaVu Sans", "Liberation Sans"}},
+    {"Verdana", {"DejaVu Sans", "Liberation Sans"}},
+    {"Arial", {"Liberation Sans", "DejaVu Sans"}},
+};
+
+}  // namespace
+
+QString FontObject::SubstituteFamily(const QString& name)
+{
+    const QStringList installed = QFontDatabase::families();
+    if (installed.contains(name, Qt::CaseInsensitive))
+        return name;
+    for (const FaceSubstitute& entry : FaceSubstitutes) {
+        if (name.compare(QLatin1String(entry.face), Qt::CaseInsensitive) != 0)
+            continue;
+        for (const char* candidate : entry.candidates) {
+            if (installed.contains(QLatin1String(candidate), Qt::CaseInsensitive))
+                return QLatin1String(candidate);
+        }
+    }
+    return name;
+}
+
+QFont FontObject::ToQFont() const
+{
+    QFont font(SubstituteFamily(Name));
+    // Windows asks for the character height -round(points * dpi / 72), which Qt's pixel size matches.
+    font.setPixelSize(std::max(1, static_cast<int>(std::lround(Size * DesignDotsPerInch / PointsPerInch))));
+    font.setWeight(static_cast<QFont::Weight>(std::clamp(Weight, 1, 1000)));
+    font.setItalic(Italic);
+    font.setUnderline(Underline);
+    font.setStrikeOut(Strikethrough);
+    // Grey-level antialiasing only: sub-pixel colour fringes would depend on the screen.
+    font.setStyleStrategy(QFont::NoSubpixelAntialias);
+    return font;
+}
+
+FontObject FontObject::FromQFont(const QFont& font)
+{
+    FontObject result;
+    result.Name = font.family();
+    if (font.pointSizeF() > 0)
+        result.Size = font.pointSizeF();
+    else
+        result.Size = font.pixelSize() * PointsPerInch / DesignDotsPerInch;
+    result.Weight = static_cast<int>(font.weight());
+    result.Italic = font.italic();
+    result.Underline = font.underline();
+    result.Strikethrough = font.strikeOut();
+    result.Charset = 0;
+    return result;
+}
+
+}  // namespace qv

@@ -1,0 +1,67 @@
+#include "platform/ReportList.h"
+
+namespace qv {
+namespace {
+
+const std::array<QString, ReportList::ColumnCount>& Headers() {
+    static const std::array<QString, ReportList::ColumnCount> headers{
+        QStringLiteral("Name"), QStringLiteral("Type"), QStringLiteral("Players"),
+        QStringLiteral("IP")};
+    return headers;
+}
+
+}  // namespace
+
+ReportList::ReportList(QObject* parent) : QAbstractTableModel(parent) {}
+
+void ReportList::Clear() {
+    if (rows_.empty()) return;
+    beginResetModel();
+    rows_.clear();
+    endResetModel();
+}
+
+int ReportList::Add(const QString& text) {
+    const int at = static_cast<int>(rows_.size());
+    beginInsertRows(QModelIndex(), at, at);
+    rows_.push_back(Row{text, QString(), QString(), QString()});
+    endInsertRows();
+    return at + 1;
+}
+
+void ReportList::SetSubItem(int row, int n, const QString& text) {
+    if (row < 1 || row > Count() || n < 1 || n >= ColumnCount) return;
+    rows_[static_cast<std::size_t>(row - 1)][static_cast<std::size_t>(n)] = text;
+    const QModelIndex cell = index(row - 1, n);
+    emit dataChanged(cell, cell, {Qt::DisplayRole});
+}
+
+QString ReportList::Cell(int row, int n) const {
+    if (row < 1 || row > Count() || n < 0 || n >= ColumnCount) return QString();
+    return rows_[static_cast<std::size_t>(row - 1)][static_cast<std::size_t>(n)];
+}
+
+int ReportList::rowCount(const QModelIndex& parent) const {
+    return parent.isValid() ? 0 : Count();
+}
+
+int ReportList::columnCount(const QModelIndex& parent) const {
+    return parent.isValid() ? 0 : ColumnCount;
+}
+
+QVariant ReportList::data(const QModelIndex& index, int role) const {
+    if (!index.isValid() || (role != Qt::DisplayRole && role != Qt::AccessibleTextRole)) {
+        return QVariant();
+    }
+    return Cell(index.row() + 1, index.column());
+}
+
+QVariant ReportList::headerData(int section, Qt::Orientation orientation, int role) const {
+    if (orientation != Qt::Horizontal || role != Qt::DisplayRole || section < 0 ||
+        section >= ColumnCount) {
+        return QAbstractTableModel::headerData(section, orientation, role);
+    }
+    return Headers()[static_cast<std::size_t>(section)];
+}
+
+}  // namespace qv

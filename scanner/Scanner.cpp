@@ -1,0 +1,161 @@
+#include "scanner/Scanner.h"
+
+#include <QStringList>
+
+#include "platform/TickCounter.h"
+#include "scanner/AddressRange.h"
+
+namespace qv {
+
+namespace {
+
+// How long the scan sleeps at a time while it waits for room under the descriptor cap.
+constexpr int RoomWaitMilliseconds = 5;
+
+}  // namespace
+
+Scanner::Scanner(ScannerForms& forms, ProbeSocketSet& winsock1, FoundServerList& listView1)
+    : forms_(forms), winsock1_(winsock1), listView1_(listView1) {
+    winsock1_.onConnect = [this](ProbeIndex p) { Winsock1_Connect(p); };
+}
+
+Scanner::~Scanner() { winsock1_.onConnect = nullptr; }
+
+void Scanner::BuildAddressList() {
+    ++rebuilds_;
+    addressList = AddressListFromBoxes(forms_);
+}
+
+void Scanner::SuggestRangeFromLocalAddress() {
+    const QStringList parts = winsock1_.LocalIP().split(QLatin1Char('.'));
+    // An address text without three numeric parts suggests nothing: the boxes keep their texts.
+    if (parts.size() < 3) return;
+    for (int p = 0; p < 3; ++p) {
+        if (!ParseOctetBox(parts[p])) return;
+    }
+    const auto [from, to] = SuggestedThirdOctetWindow(*ParseOctetBox(parts[2]));
+    forms_.SetBoxText(OctetBox::Text3, parts[0]);
+    forms_.SetBoxText(OctetBox::Text8, parts[0]);
+    forms_.SetBoxText(OctetBox::Text4, parts[1]);
+    forms_.SetBoxText(OctetBox::Text7, parts[1]);
+    forms_.SetBoxText(OctetBox::Text5, QString::number(from));
+    forms_.SetBoxText(OctetBox::Text2, QString::number(to));
+}
+
+std::pair<int, int> SuggestedThirdOctetWindow(std::int64_t v) {
+    constexpr int HalfWidth = 5;  // half of a window ten wide: eleven values in all
+    if (v <= HalfWidth) return {0, 2 * HalfWidth};
+    if (v >= 255 - HalfWidth) return {255 - 2 * HalfWidth, 255};
+    return {static_cast<int>(v) - HalfWidth, static_cast<int>(v) + HalfWidth};
+}
+
+void Scanner::Refresh() {
+    if (ScanBusy) return;
+    ScanBusy = true;
+    CancelRequested = false;
+    listView1_.Clear();
+    UnloadAllProbes();
+
+    SweepFrom = 1;
+    Position lastSweepPosition = 0;
+    const Position n = addressList.UBound();
+    for (Position i = 1; i <= n; ++i) {
+        forms_.DoEvents();
+        if (CancelRequested) break;
+        // An octet box edited during the run replaces the list; positions past the end of a
+        // shorter list launch nothing but are still counted.
+        const bool inList = i <= addressList.UBound();
+        bool cancelledWhileWaiting = false;
+        for (int j = 0; inList && j <= forms_.Check1UBound(); ++j) {
+            if (forms_.Check1Value(j) != 1) continue;
+            if (!WaitForRoomForProbe()) {
+                cancelledWhileWaiting = true;
+                break;
+            }
+            LaunchProbe(i, j);
+        }
+        if (cancelledWhileWaiting) break;
+        forms_.SetLabel1Caption(QString::number(i) + QStringLiteral(" IP-adresses scanned"));
+        forms_.SetLabel10Caption(QString::number(winsock1_.UBound()) +
+                                 QStringLiteral(" connections"));
+        if (i - lastSweepPosition >= 100) {
+            lastSweepPosition = i;
+            SweepTimedOutProbes();
+        }
+    }
+    ScanBusy = false;
+}
+
+bool Scanner::WaitForRoomForProbe() {
+    // Every attempt in flight holds a descriptor. Rather than lose a probe to a full table, wait
+    // for attempts to finish or time out, letting events run and sweeping meanwhile.
+    while (winsock1_.AttemptsInFlight() >= winsock1_.AttemptCapacity()) {
+        winsock1_.WaitForActivity(RoomWaitMilliseconds);
+        forms_.DoEvents();
+        if (CancelRequested) return false;
+        SweepTimedOutProbes();
+    }
+    return true;
+}
+
+void Scanner::LaunchProbe(Position i, int game) {
+    const ProbeIndex k = winsock1_.UBound() + 1;
+    winsock1_.Load(k);
+    winsock1_.SetProperty3(k, 0);
+    winsock1_.Connect(k, addressList.At(i), forms_.TxtPortText(game));
+    winsock1_.SetTag(k, forms_.Check1Caption(game) + QLatin1Char('|') +
+                            QString::number(GetTickCount()));
+}
+
+void Scanner::SweepTimedOutProbes() {
+    const ProbeIndex highest = winsock1_.UBound();
+    const std::uint32_t limit = static_cast<std::uint32_t>(ProbeTimeoutSeconds) * 1000u;
+    for (ProbeIndex k = SweepFrom; k <= highest; ++k) {
+        if (!winsock1_.Exists(k)) continue;
+        const QString tag = winsock1_.Tag(k);
+        const std::int32_t launched =
+            static_cast<std::int32_t>(tag.section(QLatin1Char('|'), 1, 1).toLongLong());
+        // Unsigned 32-bit difference: stays true when the counter wraps between launch and sweep.
+        const std::uint32_t elapsed = static_cast<std::uint32_t>(GetTickCount()) -
+                                      static_cast<std::uint32_t>(launched);
+        if (elapsed <= limit) {
+            SweepFrom = k;
+            return;
+        }
+        winsock1_.Unload(k);
+    }
+    // Every probe from SweepFrom on is gone: the oldest probe that may still wait is the next one
+    // launched, and it takes the index just above what is left.
+    SweepFrom = winsock1_.UBound() + 1;
+}
+
+void Scanner::UnloadAllProbes() {
+    const ProbeIndex highest = winsock1_.UBound();
+    for (ProbeIndex k = 1; k <= highest; ++k) winsock1_.Unload(k);
+}
+
+void Scanner::Winsock1_Connect(ProbeIndex p) {
+    const int row = listView1_.Add(QStringLiteral(".."));
+    listView1_.SetSubItem(row, 1, winsock1_.Tag(p));
+    listView1_.SetSubItem(row, 2, QStringLiteral(".."));
+    listView1_.SetSubItem(row, 3, winsock1_.RemoteHostIP(p));
+    winsock1_.Close(p);
+}
+
+void Scanner::QuickRefresh() {
+    const int rows = listView1_.Count();
+    if (rows == 0) return;
+    const AddressList saved = addressList;
+    std::vector<QString> entries;
+    entries.reserve(static_cast<std::size_t>(rows));
+    for (int k = 1; k <= rows; ++k) entries.push_back(listView1_.SubItem(k, 3));
+    addressList = AddressList::FromEntries(std::move(entries));
+    const std::uint64_t rebuildsBefore = rebuilds_;
+    Refresh();
+    addressList = saved;
+    // A box edited during the run changed the range: the restored copy would no longer match the
+    // boxes, so build the list from them instead.
+    if (rebuilds_ != rebuildsBefore) BuildAddressList();
+}
+
+}  // namespace qv
