@@ -1,0 +1,32 @@
+#pragma once
+
+#include <QAccessibleWidget>
+#include <QString>
+
+namespace qv {
+
+class XpButtonWidget;
+
+// Presents an XP-style button to assistive technology as an ordinary push button: its name is the
+// caption as the user reads it, and its press action activates it like the access key does.
+class XpButtonAccessible : public QAccessibleWidget {
+public:
+    explicit XpButtonAccessible(XpButtonWidget* widget);
+
+    QString text(QAccessible::Text t) const override;
+    QAccessible::State state() const override;
+    QStringList actionNames() const override;
+    void doAction(const QString& actionName) override;
+    QStringList keyBindingsForAction(const QString& actionName) const override;
+
+    // The caption without its access-key marks: "&&" reads as "&", a single "&" disappears.
+    static QString StripAccessKeyMarks(const QString& caption);
+
+private:
+    XpButtonWidget* button() const;
+};
+
+// Makes Qt use XpButtonAccessible for every XpButtonWidget; safe to call more than once.
+void InstallXpButtonAccessibleFactory();
+
+}  // namespace qv
