@@ -1,0 +1,14 @@
+#include <QCoreApplication>
+#include <cstdio>
+
+#include "headless/ScanCommand.h"
+#include "platform/DescriptorLimit.h"
+
+// quorvalinth-scan: the scanner of the window without the window, for scripts and terminals.
+int main(int argc, char** argv) {
+    // Every attempt in flight holds a descriptor.
+    qv::RaiseDescriptorLimit();
+    QCoreApplication app(argc, argv);
+    QCoreApplication::setApplicationName(QStringLiteral("quorvalinth-scan"));
+    return qv::RunScanCommand(QCoreApplication::arguments().mid(1), stdout, stderr);
+}
