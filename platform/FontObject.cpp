@@ -52,8 +52,9 @@ QFont FontObject::ToQFont() const
     font.setItalic(Italic);
     font.setUnderline(Underline);
     font.setStrikeOut(Strikethrough);
-    // Grey-level antialiasing only: sub-pixel colour fringes would depend on the screen.
-    font.setStyleStrategy(QFont::NoSubpixelAntialias);
+    // Glyphs are drawn solid, as the classic bitmap faces are: every text pixel has exactly the
+    // text colour, and the look does not depend on the screen's antialiasing settings.
+    font.setStyleStrategy(QFont::NoAntialias);
     return font;
 }
 

@@ -14,7 +14,8 @@ struct SystemColorEntry {
 
 // The classic system colours that have a natural counterpart in a Qt palette. COLOR_WINDOW is the
 // background of document-like areas (white on XP), which is Qt's Base, not Qt's Window (that one is
-// the dialog grey, COLOR_BTNFACE). The window frame is drawn black on XP, as Qt's Shadow is.
+// the dialog grey, COLOR_BTNFACE). The window frame is black on XP; Qt has no frame role, and its
+// Shadow is a mid grey in the Fusion palette, so the frame takes the window text colour.
 constexpr SystemColorEntry SystemColorTable[] = {
     {0, QPalette::Active, QPalette::Dark},               // scroll bar
     {1, QPalette::Active, QPalette::Window},             // desktop
@@ -22,7 +23,7 @@ constexpr SystemColorEntry SystemColorTable[] = {
     {3, QPalette::Inactive, QPalette::Highlight},        // inactive caption
     {4, QPalette::Active, QPalette::Window},             // menu
     {ColorWindow, QPalette::Active, QPalette::Base},
-    {ColorWindowFrame, QPalette::Active, QPalette::Shadow},
+    {ColorWindowFrame, QPalette::Active, QPalette::WindowText},
     {7, QPalette::Active, QPalette::WindowText},         // menu text
     {ColorWindowText, QPalette::Active, QPalette::Text},
     {9, QPalette::Active, QPalette::HighlightedText},    // caption text

@@ -83,6 +83,8 @@ public:
     void DrawHoverMark();
     void DrawFocusMark();
     void DrawCaption();
+    // Where the caption goes: full width, centred vertically on a text of textHeight pixels.
+    static Rect CaptionRect(int scaleWidth, int scaleHeight, int textHeight);
     void ApplyShape();
 
     // Instance fields, in the design's order. They are public so that the host and the tests can

@@ -84,6 +84,19 @@ void VykXpButton::DrawFocusMark()
     userControl_.SetPixel(R - 2, B - 2, FocusBottomCorner);
 }
 
+Rect VykXpButton::CaptionRect(int scaleWidth, int scaleHeight, int textHeight)
+{
+    // Centred vertically; exact halves go to the even neighbour, as the classic rounding does.
+    const double H = scaleHeight;
+    const double h = textHeight;
+    Rect textRect;
+    textRect.Left = 0;
+    textRect.Top = static_cast<std::int32_t>(std::nearbyint(H / 2 - h / 2));
+    textRect.Right = scaleWidth;
+    textRect.Bottom = static_cast<std::int32_t>(std::nearbyint(H / 2 + h / 2));
+    return textRect;
+}
+
 void VykXpButton::DrawCaption()
 {
     ClientRect = host_.GetClientRect();
@@ -101,14 +114,7 @@ void VykXpButton::DrawCaption()
     Rect measured = ClientRect;
     const int h = userControl_.DrawText(CaptionText, measured, DtCalcRect | DtWordBreak | DtCenter);
 
-    // Centred vertically; exact halves go to the even neighbour, as the classic rounding does.
-    const double H = userControl_.ScaleHeight();
-    const double W = userControl_.ScaleWidth();
-    Rect textRect;
-    textRect.Left = 0;
-    textRect.Top = static_cast<std::int32_t>(std::nearbyint(H / 2 - h / 2.0));
-    textRect.Right = static_cast<std::int32_t>(W);
-    textRect.Bottom = static_cast<std::int32_t>(std::nearbyint(H / 2 + h / 2.0));
+    Rect textRect = CaptionRect(userControl_.ScaleWidth(), userControl_.ScaleHeight(), h);
     userControl_.DrawText(CaptionText, textRect, DtWordBreak | DtCenter);
 }
 
