@@ -128,8 +128,8 @@ QImage ColourQuantiser::toIndexed(const QImage& cutout, QRgb transparentColour) 
         const QRgb* line = reinterpret_cast<const QRgb*>(source.constScanLine(y));
         uchar* out = indexed.scanLine(y);
         for (int x = 0; x < source.width(); ++x) {
-            out[x] = qAlpha(line[x]) == 0 ? uchar(TransparentIndex)
-                                          : uchar(nearest(palette, line[x]));
+            out[x] =
+                qAlpha(line[x]) == 0 ? uchar(TransparentIndex) : uchar(nearest(palette, line[x]));
         }
     }
     return indexed;

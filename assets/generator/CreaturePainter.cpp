@@ -36,7 +36,9 @@ constexpr std::array<Leg, 4> LeftLegs{{
     {{38, 74}, {20, 85}, {13, 94}},
 }};
 
-QPointF mirrored(QPointF p) { return {GridSize - p.x(), p.y()}; }
+QPointF mirrored(QPointF p) {
+    return {GridSize - p.x(), p.y()};
+}
 
 QPen roundPen(const QColor& colour, qreal width) {
     return QPen(colour, width, Qt::SolidLine, Qt::RoundCap, Qt::RoundJoin);

@@ -21,7 +21,9 @@ void putDword(QByteArray& out, quint32 value) {
 }
 
 // Bitmap rows are padded to whole 32-bit words.
-int stride(int bytes) { return (bytes + 3) / 4 * 4; }
+int stride(int bytes) {
+    return (bytes + 3) / 4 * 4;
+}
 
 QByteArray bitmap(const QImage& image, int transparentIndex) {
     const int w = image.width();

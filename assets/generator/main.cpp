@@ -5,19 +5,20 @@
 #include <QDir>
 #include <QFile>
 #include <QGuiApplication>
-#include <QImageWriter>
 #include <cstdio>
 
 #include "assets/generator/BmpWriter.h"
 #include "assets/generator/ColourQuantiser.h"
 #include "assets/generator/GifWriter.h"
 #include "assets/generator/IcoWriter.h"
+#include "assets/generator/JpegWriter.h"
 #include "assets/generator/PictureMaker.h"
 
 namespace {
 
-// Quality high enough that the flat skin colour survives compression within one or two steps.
-constexpr int JpegQuality = 97;
+// Quality at which every pixel of the flat panel, even beside the black outline, decodes within
+// two steps of the skin colour.
+constexpr int JpegQuality = 99;
 constexpr int LogoSize = 48;
 // The glyphs' second palette entry is the transparent one.
 constexpr int GlyphTransparentIndex = 1;
@@ -30,18 +31,6 @@ bool writeFile(const QDir& dir, const QString& name, const QByteArray& bytes) {
     }
     std::printf("wrote %s (%lld bytes)\n", qPrintable(file.fileName()),
                 static_cast<long long>(bytes.size()));
-    return true;
-}
-
-bool writeJpeg(const QDir& dir, const QString& name, const QImage& picture) {
-    QImageWriter writer(dir.filePath(name), "jpeg");
-    writer.setQuality(JpegQuality);
-    if (!writer.write(picture)) {
-        std::fprintf(stderr, "qv-assetgen: %s: %s\n", qPrintable(name),
-                     qPrintable(writer.errorString()));
-        return false;
-    }
-    std::printf("wrote %s\n", qPrintable(writer.fileName()));
     return true;
 }
 
@@ -61,8 +50,8 @@ int main(int argc, char** argv) {
         return 1;
     }
 
-    using qv::PictureMaker;
     using qv::ColourQuantiser;
+    using qv::PictureMaker;
     const int transparent = ColourQuantiser::TransparentIndex;
 
     // The logo's transparent entry is the skin colour, the icon's is black, as the icon's
@@ -75,7 +64,9 @@ int main(int argc, char** argv) {
     };
 
     bool ok = writeFile(dir, "splash.bmp", qv::BmpWriter::encode(PictureMaker::splash()));
-    ok = writeJpeg(dir, "background.jpg", PictureMaker::background()) && ok;
+    ok = writeFile(dir, "background.jpg",
+                   qv::JpegWriter::encode(PictureMaker::background(), JpegQuality)) &&
+         ok;
     ok = writeFile(dir, "icon.ico", qv::IcoWriter::encode(icon, transparent)) && ok;
     ok = writeFile(dir, "logo.gif", qv::GifWriter::encode(logo, transparent)) && ok;
 
