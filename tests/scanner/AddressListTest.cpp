@@ -30,6 +30,8 @@ struct BuildCase {
     std::vector<std::pair<Position, const char*>> entries;
 };
 
+void PrintTo(const BuildCase& c, std::ostream* os) { *os << c.name; }
+
 class BuildAddressListTest : public ::testing::TestWithParam<BuildCase> {};
 
 TEST_P(BuildAddressListTest, BuildsEveryAddressInScanOrder) {
