@@ -141,6 +141,10 @@ void expectGifHeader(const QByteArray& b, const PictureFile& f) {
     EXPECT_EQ(u8(b, gce + 6), f.transparentIndex);
 }
 
+void PrintTo(const PictureFile& f, std::ostream* os) {
+    *os << f.path;
+}
+
 class PictureFileTest : public ::testing::TestWithParam<PictureFile> {};
 
 TEST_P(PictureFileTest, HeaderAndQtReaderAgree) {
@@ -189,6 +193,10 @@ struct Glyph {
     QRgb colour;
     bool cross;  // X of two five-pixel diagonal strokes; otherwise the bar in rows 8 to 11
 };
+
+void PrintTo(const Glyph& g, std::ostream* os) {
+    *os << g.path;
+}
 
 class GlyphTest : public ::testing::TestWithParam<Glyph> {};
 

@@ -14,6 +14,10 @@ struct RoundTrip {
     bool noisy;  // random indices fill the code table quickly and force clear codes
 };
 
+void PrintTo(const RoundTrip& c, std::ostream* os) {
+    *os << c.name;
+}
+
 class GifRoundTripTest : public ::testing::TestWithParam<RoundTrip> {};
 
 TEST_P(GifRoundTripTest, QtReadsBackEveryPixel) {
@@ -46,7 +50,7 @@ TEST_P(GifRoundTripTest, QtReadsBackEveryPixel) {
     EXPECT_EQ(wrong, 0);
 }
 
-INSTANTIATE_TEST_SUITE_P(Pictures, GifRoundTripTest,
+INSTANTIATE_TEST_SUITE_P(GifWriter, GifRoundTripTest,
                          ::testing::Values(RoundTrip{"TwoColourRuns", 20, 20, 2, false},
                                            RoundTrip{"ThreeColoursOddWidth", 37, 11, 3, false},
                                            RoundTrip{"FullPaletteNoise", 300, 200, 256, true},
