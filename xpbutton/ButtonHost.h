@@ -37,7 +37,7 @@ public:
     virtual Rect GetClientRect() const = 0;
     // Screen coordinates of the cursor; false when it cannot be read.
     virtual bool GetCursorPos(QPoint& position) const = 0;
-    // The window the user sees at a screen point, respecting window shapes; nullptr for none.
+    // The window the user sees at a screen point, honouring window shapes; nullptr for none.
     virtual const void* WindowFromPoint(const QPoint& position) const = 0;
     // The window receives the mouse until the buttons are released.
     virtual void SetCapture() = 0;

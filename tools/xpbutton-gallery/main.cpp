@@ -1,5 +1,5 @@
 // Writes OUTDIR/WIDTHxHEIGHT/{normal,hovered,focused,pressed,disabled}.png for each size, painted
-// by the button's own routines, plus OUTDIR/sheet.png with every look enlarged for inspection.
+// by the button's own routines, plus OUTDIR/sheet.png with every look enlarged for viewing.
 //
 //   xpbutton-gallery OUTDIR [--caption TEXT] [WIDTHxHEIGHT ...]
 
