@@ -11,7 +11,8 @@ constexpr std::int32_t MaxTimeoutSeconds = 86400;
 
 QString Quoted(const QString& text) { return QLatin1Char('\'') + text + QLatin1Char('\''); }
 
-// Plain decimal digits only: no sign, no blanks, no hexadecimal.
+// Plain decimal digits only: no sign, no blanks, no hexadecimal. Leading zeros are allowed; the
+// digit cap only keeps the arithmetic far from overflow.
 std::optional<std::int64_t> WholeNumber(const QString& text, int maxDigits) {
     if (text.isEmpty() || text.size() > maxDigits) return std::nullopt;
     std::int64_t value = 0;
@@ -120,7 +121,7 @@ ParsedScanOptions ParseScanOptions(const QStringList& arguments) {
             QString port = GameTable()[static_cast<std::size_t>(*row)].initialPort;
             if (eq >= 0) {
                 port = value.mid(eq + 1);
-                const auto number = WholeNumber(port, 5);
+                const auto number = WholeNumber(port, 9);
                 if (!number || *number < 1 || *number > 65535) {
                     return fail(QStringLiteral("--game: port ") + Quoted(port) +
                                 QStringLiteral(" is not a whole number from 1 to 65535"));
@@ -129,7 +130,7 @@ ParsedScanOptions ParseScanOptions(const QStringList& arguments) {
             }
             o.games.push_back({*row, port});
         } else if (name == QLatin1String("--timeout")) {
-            const auto seconds = WholeNumber(value, 6);
+            const auto seconds = WholeNumber(value, 9);
             if (!seconds || *seconds < 1 || *seconds > MaxTimeoutSeconds) {
                 return fail(QStringLiteral("--timeout: ") + Quoted(value) +
                             QStringLiteral(" is not a whole number of seconds from 1 to %1")

@@ -66,13 +66,22 @@ void Scanner::Refresh() {
         // shorter list launch nothing but are still counted.
         const bool inList = i <= addressList.UBound();
         bool cancelledWhileWaiting = false;
+        // The entry is written out once per position and shared by its games: no event can change
+        // the list between two launches unless a wait for room let events run.
+        QString target;
+        bool targetRead = false;
         for (int j = 0; inList && j <= forms_.Check1UBound(); ++j) {
             if (forms_.Check1Value(j) != 1) continue;
+            const std::uint64_t stepsBefore = waitSteps_;
             if (!WaitForRoomForProbe()) {
                 cancelledWhileWaiting = true;
                 break;
             }
-            LaunchProbe(i, j);
+            if (!targetRead || waitSteps_ != stepsBefore) {
+                target = addressList.At(i);
+                targetRead = true;
+            }
+            LaunchProbe(target, j);
         }
         if (cancelledWhileWaiting) break;
         forms_.SetLabel1Caption(QString::number(i) + QStringLiteral(" IP-adresses scanned"));
@@ -91,6 +100,7 @@ bool Scanner::WaitForRoomForProbe() {
     // for attempts to finish or time out, letting events run and sweeping meanwhile.
     while (winsock1_.AttemptsInFlight() >= winsock1_.AttemptCapacity()) {
         winsock1_.WaitForActivity(RoomWaitMilliseconds);
+        ++waitSteps_;
         forms_.DoEvents();
         if (CancelRequested) return false;
         SweepTimedOutProbes();
@@ -98,11 +108,11 @@ bool Scanner::WaitForRoomForProbe() {
     return true;
 }
 
-void Scanner::LaunchProbe(Position i, int game) {
+void Scanner::LaunchProbe(const QString& target, int game) {
     const ProbeIndex k = winsock1_.UBound() + 1;
     winsock1_.Load(k);
     winsock1_.SetProperty3(k, 0);
-    winsock1_.Connect(k, addressList.At(i), forms_.TxtPortText(game));
+    winsock1_.Connect(k, target, forms_.TxtPortText(game));
     winsock1_.SetTag(k, forms_.Check1Caption(game) + QLatin1Char('|') +
                             QString::number(GetTickCount()));
 }

@@ -51,12 +51,16 @@ private:
     // Waits, letting events run and sweeping, until one more attempt fits under the descriptor
     // cap. Gives false when Cancel arrived meanwhile.
     bool WaitForRoomForProbe();
-    void LaunchProbe(Position i, int game);
+    // Launches one probe for `game` to `target`, the entry of the current position.
+    void LaunchProbe(const QString& target, int game);
 
     ScannerForms& forms_;
     ProbeSocketSet& winsock1_;
     FoundServerList& listView1_;
     std::uint64_t rebuilds_ = 0;
+    // Counts the event steps taken while waiting for room, so a position knows whether its entry
+    // may have changed since it was read.
+    std::uint64_t waitSteps_ = 0;
 };
 
 // The window of eleven values for octet 3 around the local third octet v: 0 to 10 up to v = 5,

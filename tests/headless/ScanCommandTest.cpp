@@ -1,0 +1,224 @@
+#include <gtest/gtest.h>
+#include <arpa/inet.h>
+#include <netinet/in.h>
+#include <sys/socket.h>
+#include <unistd.h>
+
+#include <QElapsedTimer>
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QJsonObject>
+#include <QProcess>
+#include <algorithm>
+#include <vector>
+
+#include "CommandRunner.h"
+#include "headless/ProgressMeter.h"
+#include "headless/ResultWriter.h"
+#include "platform/EpollProbeSet.h"
+#include "platform/TickCounter.h"
+#include "tests/scanner/Listeners.h"
+
+namespace qv {
+namespace {
+
+std::vector<std::string> Lines(const std::string& text) {
+    std::vector<std::string> lines;
+    std::size_t start = 0;
+    for (std::size_t end; (end = text.find('\n', start)) != std::string::npos; start = end + 1) {
+        lines.push_back(text.substr(start, end - start));
+    }
+    EXPECT_EQ(start, text.size()) << "output must end with a line break";
+    return lines;
+}
+
+// Servers on 127.0.77.x: Counter Strike's port on .3 and .9, a second port for Half-Life ² on .9.
+// The tick counter stands still, so every tag is predictable and no probe ever times out.
+class LoopbackScan : public ::testing::Test {
+protected:
+    LoopbackScan() {
+        csPort = QString::number(listeners.Add("127.0.77.3"));
+        listeners.Add("127.0.77.9", csPort.toUShort());
+        hl2Port = QString::number(listeners.Add("127.0.77.9"));
+        SetTickSource([] { return 1000u; });
+    }
+    ~LoopbackScan() override { SetTickSource(nullptr); }
+
+    QStringList Arguments(const char* format) const {
+        return {"--from", "127.0.77.1", "--to", "127.0.77.30", "--game",
+                "Counter Strike=" + csPort, "--game", "Half-Life 2=" + hl2Port, "--format", format};
+    }
+
+    test::Listeners listeners;
+    QString csPort;
+    QString hl2Port;
+};
+
+TEST_F(LoopbackScan, CsvHasTheHeaderAndOneRowPerAcceptedProbe) {
+    const test::CommandResult result = test::RunCommand(Arguments("csv"));
+    ASSERT_EQ(result.status, 0) << result.err;
+    EXPECT_EQ(result.err, "");
+    std::vector<std::string> lines = Lines(result.out);
+    ASSERT_FALSE(lines.empty());
+    EXPECT_EQ(lines.front(), "Name,Type,Players,IP");
+    lines.erase(lines.begin());
+    // Rows stand in the order the connections were accepted, which the kernel decides.
+    std::sort(lines.begin(), lines.end());
+    const std::vector<std::string> expected{
+        "..,Counter Strike|1000,..,127.0.77.3",
+        "..,Counter Strike|1000,..,127.0.77.9",
+        "..,Half-Life \u00B2|1000,..,127.0.77.9",  // UTF-8 C2 B2, never the digit 2
+    };
+    EXPECT_EQ(lines, expected);
+}
+
+TEST_F(LoopbackScan, JsonReadsBackWithTheFieldsSplitOut) {
+    const test::CommandResult result = test::RunCommand(Arguments("json"));
+    ASSERT_EQ(result.status, 0) << result.err;
+    QJsonParseError error{};
+    const QJsonDocument document =
+        QJsonDocument::fromJson(QByteArray::fromStdString(result.out), &error);
+    ASSERT_EQ(error.error, QJsonParseError::NoError) << error.errorString().toStdString();
+    ASSERT_TRUE(document.isArray());
+    std::vector<QString> rows;
+    for (const QJsonValue& value : document.array()) {
+        const QJsonObject row = value.toObject();
+        EXPECT_EQ(row["Name"].toString(), "..");
+        EXPECT_EQ(row["Players"].toString(), "..");
+        EXPECT_EQ(row["Type"].toString(), row["game"].toString() + "|1000");
+        EXPECT_EQ(row["IP"].toString(), row["ip"].toString());
+        rows.push_back(row["game"].toString() + " " + QString::number(row["port"].toInt()) + " " +
+                       row["ip"].toString());
+    }
+    std::sort(rows.begin(), rows.end());
+    const std::vector<QString> expected{"Counter Strike " + csPort + " 127.0.77.3",
+                                        "Counter Strike " + csPort + " 127.0.77.9",
+                                        "Half-Life \u00B2 " + hl2Port + " 127.0.77.9"};
+    EXPECT_EQ(rows, expected);
+}
+
+TEST(ScanCommand, TimeOutShorterThanTheServersAnswerLeavesItOut) {
+    // A tarpit: a listener whose accept queue one connection already fills, so the kernel drops
+    // the probe's handshake and it waits until the sweep gives it up. A plain listener beside it
+    // shows that the run itself found what answered.
+    test::Listeners listeners;
+    const std::uint16_t port = listeners.Add("127.0.78.5", 0, 0);
+    listeners.Add("127.0.78.2", port);
+    const int filler = ::socket(AF_INET, SOCK_STREAM, 0);
+    sockaddr_in to{};
+    to.sin_family = AF_INET;
+    to.sin_port = htons(port);
+    inet_pton(AF_INET, "127.0.78.5", &to.sin_addr);
+    ASSERT_EQ(::connect(filler, reinterpret_cast<sockaddr*>(&to), sizeof to), 0);
+
+    QElapsedTimer clock;
+    clock.start();
+    const test::CommandResult result =
+        test::RunCommand({"--from", "127.0.78.1", "--to", "127.0.78.8", "--game",
+                          "Half-Life=" + QString::number(port), "--timeout", "1", "--format",
+                          "csv"});
+    const qint64 elapsed = clock.elapsed();
+    ::close(filler);
+
+    ASSERT_EQ(result.status, 0) << result.err;
+    const std::vector<std::string> lines = Lines(result.out);
+    ASSERT_EQ(lines.size(), 2u) << result.out;
+    EXPECT_NE(lines[1].find("127.0.78.2"), std::string::npos);
+    // It waited for the tarpit's time-out before printing, and not much longer.
+    EXPECT_GE(elapsed, 1000);
+    EXPECT_LT(elapsed, 4000);
+}
+
+TEST(ScanCommand, DefaultRangeIsTheWindowsSuggestionWithHostsOneToTwenty) {
+    // The local address is pinned to loopback, so the suggested range stays on this machine:
+    // octets 127, 0, 35 to 45, 1 to 20.
+    qputenv("QUORVALINTH_LOCAL_ADDRESS", "127.0.40.17");
+    ASSERT_EQ(EpollProbeSet().LocalIP(), "127.0.40.17") << "never scan around a real address";
+    test::Listeners listeners;
+    const std::uint16_t port = listeners.Add("127.0.35.1");
+    for (const char* address : {"127.0.45.20", "127.0.34.1", "127.0.46.1", "127.0.40.21"}) {
+        listeners.Add(address, port);
+    }
+    const test::CommandResult result =
+        test::RunCommand({"--game", "Battlefield 1942=" + QString::number(port), "--format",
+                          "csv"});
+    qunsetenv("QUORVALINTH_LOCAL_ADDRESS");
+    ASSERT_EQ(result.status, 0) << result.err;
+    std::vector<std::string> ips;
+    for (const std::string& line : Lines(result.out)) ips.push_back(line.substr(line.rfind(',') + 1));
+    std::sort(ips.begin() + 1, ips.end());
+    EXPECT_EQ(ips, (std::vector<std::string>{"IP", "127.0.35.1", "127.0.45.20"}));
+}
+
+TEST(ResultWriter, CsvQuotesOnlyCellsThatNeedIt) {
+    const struct {
+        const char* cell;
+        const char* written;
+    } cases[] = {
+        {"Counter Strike|5230177", "Counter Strike|5230177"},
+        {"a,b", "\"a,b\""},
+        {"say \"hi\"", "\"say \"\"hi\"\"\""},
+        {"two\nlines", "\"two\nlines\""},
+        {"", ""},
+    };
+    for (const auto& c : cases) {
+        EXPECT_EQ(ResultWriter::CsvCell(QString::fromUtf8(c.cell)), QString::fromUtf8(c.written));
+    }
+}
+
+TEST(ProgressMeter, DrawsAtMostTwentyTimesASecondAndOnlyWhenAsked) {
+    char* buffer = nullptr;
+    std::size_t size = 0;
+    std::FILE* stream = open_memstream(&buffer, &size);
+    EXPECT_FALSE(ProgressMeter(stream).Enabled()) << "an in-memory stream is no terminal";
+    ProgressMeter meter(stream, true);
+    QElapsedTimer clock;
+    clock.start();
+    for (std::int64_t i = 1; i <= 20000; ++i) meter.Update({i, 20000, 2 * i, 0});
+    const qint64 elapsed = clock.elapsed();
+    meter.Finish({20000, 20000, 40000, 3});
+    std::fclose(stream);
+    const std::string text(buffer, size);
+    std::free(buffer);
+    const auto draws = std::count(text.begin(), text.end(), '\r');
+    EXPECT_LE(draws, 2 + elapsed / ProgressMeter::MinIntervalMilliseconds);
+    EXPECT_NE(text.find("20000/20000 addresses  40000 probes  3 found\x1b[K\n"), std::string::npos)
+        << text;
+}
+
+// The installed program: its options reach the entry function, and its streams stay clean.
+TEST(ScanProgram, VersionAndBadOptionThroughTheRealBinary) {
+    QProcess version;
+    version.start(QStringLiteral(QV_SCAN_BINARY), {"--version"});
+    ASSERT_TRUE(version.waitForFinished(10000));
+    EXPECT_EQ(version.exitCode(), 0);
+    EXPECT_EQ(version.readAllStandardOutput(), "quorvalinth-scan 0.5.18\n");
+
+    QProcess bad;
+    bad.start(QStringLiteral(QV_SCAN_BINARY), {"--game", "Half-Life", "--timeout", "soon"});
+    ASSERT_TRUE(bad.waitForFinished(10000));
+    EXPECT_EQ(bad.exitCode(), 2);
+    EXPECT_EQ(bad.readAllStandardOutput(), "");
+    const QByteArray err = bad.readAllStandardError();
+    EXPECT_TRUE(err.startsWith("quorvalinth-scan: --timeout:")) << err.toStdString();
+    EXPECT_EQ(err.count('\n'), 1);
+}
+
+TEST(ScanProgram, ScanThroughAPipePrintsRowsAndNoProgress) {
+    test::Listeners listeners;
+    const std::uint16_t port = listeners.Add("127.0.79.4");
+    QProcess scan;
+    scan.start(QStringLiteral(QV_SCAN_BINARY),
+               {"--from", "127.0.79.1", "--to", "127.0.79.10", "--game",
+                "Counter Strike=" + QString::number(port), "--format", "csv"});
+    ASSERT_TRUE(scan.waitForFinished(20000));
+    EXPECT_EQ(scan.exitCode(), 0);
+    EXPECT_EQ(scan.readAllStandardError(), "") << "a pipe is no terminal: no progress";
+    const QList<QByteArray> lines = scan.readAllStandardOutput().split('\n');
+    ASSERT_EQ(lines.size(), 3);  // header, one row, and the empty text after the last break
+    EXPECT_TRUE(lines[1].startsWith("..,Counter Strike|")) << lines[1].toStdString();
+    EXPECT_TRUE(lines[1].endsWith(",..,127.0.79.4")) << lines[1].toStdString();
+}
+
+}  // namespace
+}  // namespace qv

@@ -1,0 +1,125 @@
+#include <gtest/gtest.h>
+
+#include <algorithm>
+
+#include "CommandRunner.h"
+#include "headless/ScanOptions.h"
+#include "platform/EpollProbeSet.h"
+
+namespace qv {
+namespace {
+
+struct GoodCase {
+    const char* name;
+    QStringList arguments;
+    std::vector<std::pair<int, QString>> games;  // row, port text
+    std::optional<std::array<int, 4>> from;
+    std::optional<std::array<int, 4>> to;
+    int timeout;
+    OutputFormat format;
+};
+
+void PrintTo(const GoodCase& c, std::ostream* os) { *os << c.name; }
+
+class GoodOptions : public ::testing::TestWithParam<GoodCase> {};
+
+TEST_P(GoodOptions, ParseTo) {
+    const GoodCase& c = GetParam();
+    const ParsedScanOptions parsed = ParseScanOptions(c.arguments);
+    ASSERT_TRUE(parsed.ok()) << parsed.error.toStdString();
+    std::vector<std::pair<int, QString>> games;
+    for (const GameChoice& g : parsed.options.games) games.push_back({g.row, g.port});
+    EXPECT_EQ(games, c.games);
+    EXPECT_EQ(parsed.options.from, c.from);
+    EXPECT_EQ(parsed.options.to, c.to);
+    EXPECT_EQ(parsed.options.timeoutSeconds, c.timeout);
+    EXPECT_EQ(parsed.options.format, c.format);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Table, GoodOptions,
+    ::testing::Values(
+        GoodCase{"DefaultsWithTheTablePort", {"--game", "Counter Strike"}, {{0, "27015"}},
+                 std::nullopt, std::nullopt, 5, OutputFormat::Table},
+        GoodCase{"EveryOptionBothSpellings",
+                 {"--game", "half-life 2", "--game=Battlefield 1942=14568", "--from", "10.0.0.1",
+                  "--to=10.0.3.20", "--timeout", "9", "--format", "JSON"},
+                 {{3, "27015"}, {1, "14568"}}, std::array<int, 4>{10, 0, 0, 1},
+                 std::array<int, 4>{10, 0, 3, 20}, 9, OutputFormat::Json},
+        // "Half-Life" must not be taken for "Half-Life ²", nor the other way round.
+        GoodCase{"HalfLifeIsNotHalfLife2", {"--game", "HALF-LIFE=006004", "--format", "csv"},
+                 {{2, "6004"}}, std::nullopt, std::nullopt, 5, OutputFormat::Csv},
+        GoodCase{"SuperscriptCaption", {"--game", "Half-Life \u00B2", "--from", "0.0.0.0"},
+                 {{3, "27015"}}, std::array<int, 4>{0, 0, 0, 0}, std::nullopt, 5,
+                 OutputFormat::Table}),
+    [](const ::testing::TestParamInfo<GoodCase>& info) { return std::string(info.param.name); });
+
+struct BadCase {
+    const char* name;
+    QStringList arguments;
+    const char* option;  // must be named in the message
+};
+
+void PrintTo(const BadCase& c, std::ostream* os) { *os << c.name; }
+
+class BadOptions : public ::testing::TestWithParam<BadCase> {};
+
+TEST_P(BadOptions, ExitTwoWithOneLineNamingTheOption) {
+    const BadCase& c = GetParam();
+    const test::CommandResult result = test::RunCommand(c.arguments);
+    EXPECT_EQ(result.status, 2);
+    EXPECT_TRUE(result.out.empty());
+    EXPECT_EQ(result.err.rfind("quorvalinth-scan: ", 0), 0u) << result.err;
+    EXPECT_NE(result.err.find(c.option), std::string::npos) << result.err;
+    EXPECT_EQ(std::count(result.err.begin(), result.err.end(), '\n'), 1) << result.err;
+    EXPECT_EQ(result.err.back(), '\n');
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Table, BadOptions,
+    ::testing::Values(
+        BadCase{"NoGame", {"--from", "127.0.0.1"}, "--game"},
+        BadCase{"UnknownGame", {"--game", "Quake"}, "--game"},
+        BadCase{"PortZero", {"--game", "Counter Strike=0"}, "--game"},
+        BadCase{"PortTooLarge", {"--game", "Counter Strike=65536"}, "--game"},
+        BadCase{"PortNotANumber", {"--game", "Counter Strike=27o15"}, "--game"},
+        BadCase{"GameTwice", {"--game", "Counter Strike", "--game", "counter strike=1"}, "--game"},
+        BadCase{"OctetTooLarge", {"--game", "Half-Life", "--from", "10.0.0.256"}, "--from"},
+        BadCase{"HostName", {"--game", "Half-Life", "--from", "localhost"}, "--from"},
+        BadCase{"ThreeOctets", {"--game", "Half-Life", "--to", "10.0.0"}, "--to"},
+        BadCase{"FiveOctets", {"--game", "Half-Life", "--to", "10.0.0.1.2"}, "--to"},
+        BadCase{"NegativeOctet", {"--game", "Half-Life", "--to", "10.0.0.-1"}, "--to"},
+        BadCase{"TimeoutZero", {"--game", "Half-Life", "--timeout", "0"}, "--timeout"},
+        BadCase{"TimeoutFraction", {"--game", "Half-Life", "--timeout", "1.5"}, "--timeout"},
+        BadCase{"TimeoutMissing", {"--game", "Half-Life", "--timeout"}, "--timeout"},
+        BadCase{"FormatUnknown", {"--game", "Half-Life", "--format", "xml"}, "--format"},
+        BadCase{"UnknownOption", {"--game", "Half-Life", "--verbose"}, "--verbose"},
+        BadCase{"StrayArgument", {"--game", "Half-Life", "127.0.0.1"}, "127.0.0.1"}),
+    [](const ::testing::TestParamInfo<BadCase>& info) { return std::string(info.param.name); });
+
+TEST(ProbeAddressText, OnlyPlainDottedQuadsAreConnected) {
+    const struct {
+        const char* text;
+        bool ok;
+        std::uint32_t address;
+    } cases[] = {
+        {"127.0.0.1", true, 0x7F000001},     {"255.255.255.255", true, 0xFFFFFFFF},
+        {"0.0.0.0", true, 0},                {"010.001.000.009", true, 0x0A010009},
+        {"192.168.0.300", false, 0},         {"-1.0.0.1", false, 0},
+        {"1.2.3", false, 0},                 {"1.2.3.4.5", false, 0},
+        {"1..3.4", false, 0},                {"1.2.3.", false, 0},
+        {".1.2.3", false, 0},                {"1.2.3.0004", false, 0},
+        {"1.2.3.4 ", false, 0},              {"localhost", false, 0},
+        {"", false, 0},
+    };
+    for (const auto& c : cases) {
+        std::uint32_t address = 0;
+        EXPECT_EQ(ParseIPv4(QString::fromLatin1(c.text), &address), c.ok) << c.text;
+        if (c.ok) {
+            EXPECT_EQ(address, c.address) << c.text;
+        }
+    }
+}
+
+}  // namespace
+}  // namespace qv
