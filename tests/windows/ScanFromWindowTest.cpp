@@ -1,0 +1,113 @@
+#include <gtest/gtest.h>
+
+#include <QCheckBox>
+#include <QElapsedTimer>
+#include <QLineEdit>
+#include <QTest>
+#include <QTreeView>
+#include <arpa/inet.h>
+#include <netinet/in.h>
+#include <sys/socket.h>
+#include <unistd.h>
+
+#include "platform/ReportList.h"
+#include "platform/widgets/XpButtonWidget.h"
+#include "scanner/Scanner.h"
+#include "windows/ProgressLabel.h"
+#include "WindowsTestSupport.h"
+
+namespace qv {
+namespace {
+
+// A listening TCP socket on a loopback address, standing for a game server.
+class LoopbackListener {
+public:
+    explicit LoopbackListener(const char* address) {
+        fd_ = ::socket(AF_INET, SOCK_STREAM, 0);
+        sockaddr_in where{};
+        where.sin_family = AF_INET;
+        ::inet_pton(AF_INET, address, &where.sin_addr);
+        where.sin_port = 0;
+        if (::bind(fd_, reinterpret_cast<sockaddr*>(&where), sizeof where) != 0 ||
+            ::listen(fd_, 16) != 0)
+            return;
+        socklen_t length = sizeof where;
+        ::getsockname(fd_, reinterpret_cast<sockaddr*>(&where), &length);
+        port_ = ntohs(where.sin_port);
+    }
+    ~LoopbackListener() { ::close(fd_); }
+    int Port() const { return port_; }
+
+private:
+    int fd_ = -1;
+    int port_ = 0;
+};
+
+void SetRange(Form1& form1, const QStringList& fromTo) {
+    // From and to of octets 1 to 4, in that order.
+    const OctetBox boxes[] = {OctetBox::Text3, OctetBox::Text8, OctetBox::Text4, OctetBox::Text7,
+                              OctetBox::Text5, OctetBox::Text2, OctetBox::Text6, OctetBox::Text1};
+    // The to-boxes first where the range shrinks would briefly make very long lists; set the
+    // last octet's bounds first so every intermediate range stays small.
+    for (int i : {6, 7, 0, 1, 2, 3, 4, 5}) form1.SetBoxText(boxes[i], fromTo[i]);
+}
+
+TEST(ScanFromWindow, RefreshButtonFindsALoopbackListener) {
+    LoopbackListener server("127.0.77.5");
+    ASSERT_NE(server.Port(), 0);
+    test::StartedWindows started;
+    Form1& form1 = *started.form1;
+    SetRange(form1, {"127", "127", "0", "0", "77", "77", "1", "10"});
+    ASSERT_EQ(form1.Scanner1().addressList.UBound(), 10);
+    form1.Controls().txtPort[0]->setText(QString::number(server.Port()));
+    form1.Controls().Check1[0]->setCheckState(Qt::Checked);
+
+    QTest::mouseClick(form1.Controls().VykXpButton1, Qt::LeftButton, {},
+                      form1.Controls().VykXpButton1->rect().center());
+    QTRY_VERIFY_WITH_TIMEOUT(form1.ListItems().Count() >= 1, 5000);
+    EXPECT_EQ(form1.ListItems().Text(1), "..");
+    EXPECT_TRUE(form1.ListItems().SubItem(1, 1).startsWith("Counter Strike|"));
+    EXPECT_EQ(form1.ListItems().SubItem(1, 3), "127.0.77.5");
+    EXPECT_EQ(form1.Controls().ListView1->model()->rowCount(), form1.ListItems().Count());
+    EXPECT_FALSE(form1.Scanner1().ScanBusy);
+
+    // The progress labels show the run's last position, grown to the right from x = 336.
+    QTRY_COMPARE(form1.Controls().Label1->text(), QString("10 IP-adresses scanned"));
+    EXPECT_EQ(form1.Controls().Label10->text(), "10 connections");
+    EXPECT_EQ(form1.Controls().Label1->x(), 336);
+    EXPECT_GT(form1.Controls().Label1->width(), 100);
+}
+
+TEST(ScanFromWindow, OctetBoxEditRebuildsTheTargetList) {
+    test::StartedWindows started;
+    Form1& form1 = *started.form1;
+    QLineEdit* last = form1.Controls().Text1;
+    last->selectAll();
+    QTest::keyClicks(last, "3");
+    // 127.0.0-10.1-3
+    EXPECT_EQ(form1.Scanner1().addressList.UBound(), 11 * 3);
+    EXPECT_EQ(form1.Scanner1().addressList.At(3), "127.0.0.3");
+}
+
+TEST(ProgressLabelCaption, SettingIsCheapAndTheLabelCatchesUp) {
+    QWidget host;
+    ProgressLabel label(QStringLiteral("Label1"), &host);
+    label.move(336, 264);
+    host.show();
+    QElapsedTimer clock;
+    clock.start();
+    constexpr int Settings = 100000;
+    for (int i = 1; i <= Settings; ++i)
+        label.SetCaption(QString::number(i) + QStringLiteral(" IP-adresses scanned"));
+    const qint64 elapsed = clock.elapsed();
+    // Nothing on the screen has changed yet: only the text is stored.
+    EXPECT_EQ(label.text(), "");
+    EXPECT_EQ(label.Caption(), "100000 IP-adresses scanned");
+    QTRY_COMPARE(label.text(), QString("100000 IP-adresses scanned"));
+    EXPECT_EQ(label.pos(), QPoint(336, 264));
+    EXPECT_EQ(label.size(), label.FittedSize());
+    RecordProperty("caption_settings_per_ms", QString::number(Settings / std::max<qint64>(elapsed, 1)).toStdString());
+}
+
+}  // namespace
+}  // namespace qv

@@ -1,0 +1,211 @@
+#include "windows/Form1.h"
+
+#include <QCheckBox>
+#include <QCoreApplication>
+#include <QLineEdit>
+#include <QMouseEvent>
+#include <QPainter>
+#include <QTreeView>
+#include <cstdlib>
+
+#include "assets/Assets.h"
+#include "platform/EpollProbeSet.h"
+#include "platform/ReportList.h"
+#include "platform/widgets/XpButtonWidget.h"
+#include "scanner/GameTable.h"
+#include "scanner/Scanner.h"
+#include "windows/Form2.h"
+#include "windows/FormLook.h"
+#include "windows/GlyphAccessible.h"
+#include "windows/PictureBox.h"
+#include "windows/Pictures.h"
+#include "windows/ProgressLabel.h"
+#include "windows/ScreenPlacement.h"
+#include "windows/VersionText.h"
+#include "windows/WindowDrag.h"
+
+namespace qv {
+
+Form1::Form1(QWidget* parent)
+    : QWidget(parent, Qt::Window | Qt::FramelessWindowHint),
+      endProgram([] { std::_Exit(0); }),
+      background_(LoadPicture(assets::Background)),
+      winsock1_(new EpollProbeSet(this)),
+      listItems_(new ReportList(this)),
+      drag_(new WindowDrag(*this)) {
+    setObjectName(QStringLiteral("Form1"));
+    setWindowTitle(QStringLiteral("Quorvalinth"));
+    setWindowIcon(QIcon(LoadPicture(assets::Icon)));
+    setFixedSize(ClientWidth, ClientHeight);
+    QPalette look = palette();
+    look.setColor(QPalette::Window, ToQColor(FormBackColor));
+    setPalette(look);
+    setAutoFillBackground(true);
+    // Moves over the bare background put the glyphs back to normal, so they must arrive without a
+    // button held.
+    setMouseTracking(true);
+
+    GlyphAccessible::Install();
+    ui_.Setup(*this);
+    ui_.AttachListModel(listItems_);
+    winsock1_->setObjectName(QStringLiteral("Winsock1(0)"));
+    scanner_ = std::make_unique<Scanner>(*this, *winsock1_, *listItems_);
+    ConnectHandlers();
+    connect(drag_, &WindowDrag::Begun, this, &Form1::WindowDragBegun);
+}
+
+Form1::~Form1() = default;
+
+void Form1::ConnectHandlers() {
+    connect(ui_.Text1, &QLineEdit::textChanged, this, &Form1::Text1_Change);
+    connect(ui_.Text2, &QLineEdit::textChanged, this, &Form1::Text2_Change);
+    connect(ui_.Text3, &QLineEdit::textChanged, this, &Form1::Text3_Change);
+    connect(ui_.Text4, &QLineEdit::textChanged, this, &Form1::Text4_Change);
+    connect(ui_.Text5, &QLineEdit::textChanged, this, &Form1::Text5_Change);
+    connect(ui_.Text6, &QLineEdit::textChanged, this, &Form1::Text6_Change);
+    connect(ui_.Text7, &QLineEdit::textChanged, this, &Form1::Text7_Change);
+    connect(ui_.Text8, &QLineEdit::textChanged, this, &Form1::Text8_Change);
+
+    connect(ui_.VykXpButton1, &XpButtonWidget::Click, this, &Form1::VykXpButton1_Click);
+    connect(ui_.VykXpButton2, &XpButtonWidget::Click, this, &Form1::VykXpButton2_Click);
+    connect(ui_.VykXpButton3, &XpButtonWidget::Click, this, &Form1::VykXpButton3_Click);
+
+    connect(ui_.Label9, &FormLabel::MouseDown, this, &Form1::Label9_MouseDown);
+    connect(ui_.Image5, &PictureBox::MouseDown, this, &Form1::Image5_MouseDown);
+    connect(ui_.Image4, &PictureBox::MouseMove, this, &Form1::Image4_MouseMove);
+    connect(ui_.Image2, &PictureBox::MouseMove, this, &Form1::Image2_MouseMove);
+    connect(ui_.Image1, &PictureBox::Click, this, &Form1::Image1_Click);
+    connect(ui_.Image3, &PictureBox::Click, this, &Form1::Image3_Click);
+    // An assistive-technology press on either picture of a glyph does what a click on the lit
+    // picture does: the lit one is hidden whenever the pointer is not over it.
+    connect(ui_.Image1, &PictureBox::AccessiblePressed, this, &Form1::Image1_Click);
+    connect(ui_.Image2, &PictureBox::AccessiblePressed, this, &Form1::Image1_Click);
+    connect(ui_.Image3, &PictureBox::AccessiblePressed, this, &Form1::Image3_Click);
+    connect(ui_.Image4, &PictureBox::AccessiblePressed, this, &Form1::Image3_Click);
+}
+
+void Form1::SetSplash(std::unique_ptr<Form2> splash) { splash_ = std::move(splash); }
+
+void Form1::Show() {
+    if (!loaded_) {
+        loaded_ = true;
+        Form_Load();
+    }
+    CentreOnScreen(*this);
+    show();
+    ui_.ListView1->setFocus(Qt::OtherFocusReason);
+}
+
+void Form1::Form_Load() {
+    setWindowTitle(MainCaption());
+    for (int i = 0; i <= Check1UBound(); ++i) {
+        QPalette look = ui_.Check1[i]->palette();
+        look.setColor(QPalette::Window, ToQColor(SkinColor));
+        ui_.Check1[i]->setPalette(look);
+    }
+    scanner_->SuggestRangeFromLocalAddress();
+    scanner_->BuildAddressList();
+    scanner_->ProbeTimeoutSeconds = 5;
+    UnloadSplash();
+}
+
+void Form1::UnloadSplash() {
+    if (!splash_) return;
+    splash_->hide();
+    // Destroyed now, while its own load step is still on the stack: that step touches nothing of
+    // the splash once the main window's show returns.
+    splash_.reset();
+}
+
+void Form1::Text1_Change() { scanner_->BuildAddressList(); }
+void Form1::Text2_Change() { scanner_->BuildAddressList(); }
+void Form1::Text3_Change() { scanner_->BuildAddressList(); }
+void Form1::Text4_Change() { scanner_->BuildAddressList(); }
+void Form1::Text5_Change() { scanner_->BuildAddressList(); }
+void Form1::Text6_Change() { scanner_->BuildAddressList(); }
+void Form1::Text7_Change() { scanner_->BuildAddressList(); }
+void Form1::Text8_Change() { scanner_->BuildAddressList(); }
+
+void Form1::VykXpButton1_Click() { scanner_->Refresh(); }
+void Form1::VykXpButton2_Click() { scanner_->QuickRefresh(); }
+void Form1::VykXpButton3_Click() { scanner_->Cancel(); }
+
+void Form1::Form_MouseDown(QPointF globalPosition) { BeginWindowDrag(globalPosition); }
+void Form1::Label9_MouseDown(QPointF globalPosition) { BeginWindowDrag(globalPosition); }
+void Form1::Image5_MouseDown(QPointF globalPosition) { BeginWindowDrag(globalPosition); }
+
+void Form1::Form_MouseMove() {
+    if (ui_.Image1->isVisible()) ui_.Image1->hide();
+    if (ui_.Image3->isVisible()) ui_.Image3->hide();
+}
+
+void Form1::Image4_MouseMove() {
+    if (ui_.Image3->isHidden()) ui_.Image3->show();
+}
+
+void Form1::Image2_MouseMove() {
+    if (ui_.Image1->isHidden()) ui_.Image1->show();
+}
+
+void Form1::Image1_Click() { endProgram(); }
+
+void Form1::Image3_Click() {
+    showMinimized();
+    ui_.Image3->hide();
+}
+
+void Form1::BeginWindowDrag(QPointF globalPosition) { drag_->Begin(globalPosition); }
+
+int Form1::Check1UBound() const { return static_cast<int>(ui_.Check1.size()) - 1; }
+
+int Form1::Check1Value(int i) const {
+    switch (ui_.Check1[i]->checkState()) {
+    case Qt::Unchecked: return 0;
+    case Qt::Checked: return 1;
+    case Qt::PartiallyChecked: return 2;
+    }
+    return 0;
+}
+
+QString Form1::Check1Caption(int i) const { return ui_.Check1[i]->text(); }
+QString Form1::TxtPortText(int i) const { return ui_.txtPort[i]->text(); }
+
+QLineEdit* Form1::Box(OctetBox box) const {
+    switch (box) {
+    case OctetBox::Text1: return ui_.Text1;
+    case OctetBox::Text2: return ui_.Text2;
+    case OctetBox::Text3: return ui_.Text3;
+    case OctetBox::Text4: return ui_.Text4;
+    case OctetBox::Text5: return ui_.Text5;
+    case OctetBox::Text6: return ui_.Text6;
+    case OctetBox::Text7: return ui_.Text7;
+    case OctetBox::Text8: return ui_.Text8;
+    }
+    return ui_.Text1;
+}
+
+QString Form1::BoxText(OctetBox box) const { return Box(box)->text(); }
+void Form1::SetBoxText(OctetBox box, const QString& text) { Box(box)->setText(text); }
+
+void Form1::SetLabel1Caption(const QString& text) { ui_.Label1->SetCaption(text); }
+void Form1::SetLabel10Caption(const QString& text) { ui_.Label10->SetCaption(text); }
+
+void Form1::DoEvents() { QCoreApplication::processEvents(); }
+
+void Form1::paintEvent(QPaintEvent*) {
+    QPainter painter(this);
+    painter.drawPixmap(0, 0, background_);
+}
+
+void Form1::mousePressEvent(QMouseEvent* event) {
+    // Only presses on the bare background arrive here: every control keeps its own.
+    Form_MouseDown(event->globalPosition());
+    event->accept();
+}
+
+void Form1::mouseMoveEvent(QMouseEvent* event) {
+    Form_MouseMove();
+    event->accept();
+}
+
+}  // namespace qv

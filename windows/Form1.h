@@ -1,0 +1,114 @@
+#pragma once
+
+#include <QPixmap>
+#include <QWidget>
+#include <functional>
+#include <memory>
+
+#include "scanner/ScannerForms.h"
+#include "windows/Form1Layout.h"
+
+class QLineEdit;
+
+namespace qv {
+
+class EpollProbeSet;
+class Form2;
+class ReportList;
+class Scanner;
+class WindowDrag;
+
+// The main window: a borderless, picture-skinned window of fixed size that hosts the scanner. It
+// owns the scanner state, the probe set `Winsock1` and the found-server rows of `ListView1`, and
+// gives the scanner its controls through ScannerForms.
+class Form1 : public QWidget, public ScannerForms {
+    Q_OBJECT
+public:
+    explicit Form1(QWidget* parent = nullptr);
+    ~Form1() override;
+
+    // The splash window, which the load step unloads.
+    void SetSplash(std::unique_ptr<Form2> splash);
+    Form2* Splash() const { return splash_.get(); }
+
+    // Shows the window, running its load step first the first time.
+    void Show();
+    bool Loaded() const { return loaded_; }
+
+    // Load step
+    void Form_Load();
+
+    // Octet boxes: each change rebuilds the target list and does nothing else.
+    void Text1_Change();
+    void Text2_Change();
+    void Text3_Change();
+    void Text4_Change();
+    void Text5_Change();
+    void Text6_Change();
+    void Text7_Change();
+    void Text8_Change();
+
+    // Push buttons
+    void VykXpButton1_Click();
+    void VykXpButton2_Click();
+    void VykXpButton3_Click();
+
+    // Window chrome
+    void Form_MouseDown(QPointF globalPosition);
+    void Label9_MouseDown(QPointF globalPosition);
+    void Image5_MouseDown(QPointF globalPosition);
+    void Form_MouseMove();
+    void Image4_MouseMove();
+    void Image2_MouseMove();
+    void Image1_Click();
+    void Image3_Click();
+
+    // ScannerForms
+    int Check1UBound() const override;
+    int Check1Value(int i) const override;
+    QString Check1Caption(int i) const override;
+    QString TxtPortText(int i) const override;
+    QString BoxText(OctetBox box) const override;
+    void SetBoxText(OctetBox box, const QString& text) override;
+    void SetLabel1Caption(const QString& text) override;
+    void SetLabel10Caption(const QString& text) override;
+    void DoEvents() override;
+
+    const Form1Layout& Controls() const { return ui_; }
+    Scanner& Scanner1() { return *scanner_; }
+    EpollProbeSet& Winsock1() { return *winsock1_; }
+    ReportList& ListItems() { return *listItems_; }
+
+    // How the program ends from the close glyph: at once, with status 0, nothing closed in order.
+    // Tests put something harmless here.
+    std::function<void()> endProgram;
+
+    static constexpr int ClientWidth = 470;
+    static constexpr int ClientHeight = 302;
+
+signals:
+    // A press on a drag area has started moving the window.
+    void WindowDragBegun();
+
+protected:
+    void paintEvent(QPaintEvent* event) override;
+    void mousePressEvent(QMouseEvent* event) override;
+    void mouseMoveEvent(QMouseEvent* event) override;
+
+private:
+    void BeginWindowDrag(QPointF globalPosition);
+    void UnloadSplash();
+    QLineEdit* Box(OctetBox box) const;
+    void ConnectHandlers();
+
+    Form1Layout ui_;
+    QPixmap background_;
+    EpollProbeSet* winsock1_;
+    ReportList* listItems_;
+    std::unique_ptr<Scanner> scanner_;
+    WindowDrag* drag_;
+    std::unique_ptr<Form2> splash_;
+    bool loaded_ = false;
+};
+
+}  // namespace qv

@@ -1,0 +1,247 @@
+#include "windows/Form1Layout.h"
+
+#include <QAbstractItemModel>
+#include <QCheckBox>
+#include <QHeaderView>
+#include <QLineEdit>
+#include <QTreeView>
+#include <QWidget>
+
+#include "platform/FontObject.h"
+#include "platform/SystemColors.h"
+#include "platform/widgets/XpButtonWidget.h"
+#include "xpbutton/PropertyBag.h"
+#include "scanner/GameTable.h"
+#include "windows/FormLabel.h"
+#include "windows/FormLook.h"
+#include "assets/Assets.h"
+#include "windows/Pictures.h"
+#include "windows/PictureBox.h"
+#include "windows/PictureContainer.h"
+#include "windows/ProgressLabel.h"
+
+namespace qv {
+namespace {
+
+constexpr int OctetBoxLength = 3;
+constexpr int OctetBoxSize = 19;
+constexpr int OctetBoxTop = 2;
+constexpr int DotLabelTop = 2;
+
+QLineEdit* MakeOctetBox(QWidget* row, const QString& name, int left, const QString& text) {
+    auto* box = new QLineEdit(row);
+    box->setObjectName(name);
+    box->setFrame(false);
+    box->setMaxLength(OctetBoxLength);
+    box->setText(text);
+    box->setGeometry(left, OctetBoxTop, OctetBoxSize, OctetBoxSize);
+    return box;
+}
+
+FormLabel* MakeLabel(QWidget* parent, const QString& name, const QString& caption, int left,
+                     int top) {
+    auto* label = new FormLabel(name, caption, parent);
+    label->move(left, top);
+    return label;
+}
+
+PictureBox* MakePicture(QWidget* parent, const QString& name, const char* path, int left,
+                        int top, int size) {
+    auto* picture = new PictureBox(name, LoadPicture(path), parent);
+    picture->setGeometry(left, top, size, size);
+    return picture;
+}
+
+// One of the three push buttons, loaded from its stored set as the window designed it: the caption,
+// the window-frame colour for the caption, black while hovered, and the window's font. "Enabled"
+// is not stored, so the button loads enabled. The keys are in lower case, as the design stored
+// them; the set matches keys whatever their case.
+XpButtonWidget* MakeXpButton(QWidget& form1, const QString& name, const QString& caption,
+                             int left) {
+    constexpr int ButtonTop = 272, ButtonWidth = 97, ButtonHeight = 23;
+    FontObject font;
+    font.Name = QStringLiteral("MS Sans Serif");
+    font.Size = 8.25;
+    font.Weight = 400;
+    font.Charset = 0;
+    PropertyBag stored;
+    stored.Write(QStringLiteral("font"), QVariant::fromValue(font));
+    stored.Write(QStringLiteral("caption"), caption);
+    stored.Write(QStringLiteral("forecolor"),
+                 QVariant::fromValue<OleColor>(SystemColor(ColorWindowFrame)));
+    stored.Write(QStringLiteral("forehover"), QVariant::fromValue<OleColor>(Rgb(0, 0, 0)));
+    auto* button = new XpButtonWidget(name, &form1);
+    button->setObjectName(name);
+    button->setGeometry(left, ButtonTop, ButtonWidth, ButtonHeight);
+    button->Load(stored);
+    button->setAttribute(Qt::WA_NoMousePropagation);
+    return button;
+}
+
+}  // namespace
+
+void Form1Layout::Setup(QWidget& form1) {
+    // Children created after this inherit the window's font.
+    form1.setFont(MsSansSerifFont());
+    SetupTitleBand(form1);
+    SetupRange(form1);
+    SetupGameTable(form1);
+    SetupListAndButtons(form1);
+    SetupTabOrder();
+    SetupAccessibleNames();
+}
+
+void Form1Layout::SetupTitleBand(QWidget& form1) {
+    constexpr int LogoSize = 48;
+    constexpr int GlyphSize = 20;
+    Image5 = MakePicture(&form1, QStringLiteral("Image5"), assets::Logo, 12, 12, LogoSize);
+    Label9 = new FormLabel(QStringLiteral("Label9"), QString(), &form1);
+    Label9->setFont(VerdanaBoldFont());
+    Label9->SetCaption(QStringLiteral("Find your quorvalinth"));
+    Label9->move(72, 8);
+    Image4 = MakePicture(&form1, QStringLiteral("Image4"), assets::Minimise, 408, 8, GlyphSize);
+    Image3 = MakePicture(&form1, QStringLiteral("Image3"), assets::MinimiseHover, 408, 8,
+                         GlyphSize);
+    Image2 = MakePicture(&form1, QStringLiteral("Image2"), assets::Close, 440, 8, GlyphSize);
+    Image1 = MakePicture(&form1, QStringLiteral("Image1"), assets::CloseHover, 440, 8,
+                         GlyphSize);
+    // Only the normal glyphs react to the pointer passing over them.
+    Image4->setMouseTracking(true);
+    Image2->setMouseTracking(true);
+    Image3->hide();
+    Image1->hide();
+}
+
+void Form1Layout::SetupRange(QWidget& form1) {
+    constexpr int RowWidth = 125;
+    constexpr int RowHeight = 19;
+    Label2 = MakeLabel(&form1, QStringLiteral("Label2"), QStringLiteral("Range"), 336, 24);
+
+    Picture1 = new PictureContainer(QStringLiteral("Picture1"), &form1);
+    Picture1->SetBounds(QRect(338, 40, RowWidth, RowHeight));
+    QWidget* from = Picture1->Client();
+    const QString dot = QStringLiteral(".");
+    Text3 = MakeOctetBox(from, QStringLiteral("Text3"), 2, QStringLiteral("255"));
+    Label3 = MakeLabel(from, QStringLiteral("Label3"), dot, 25, DotLabelTop);
+    Text4 = MakeOctetBox(from, QStringLiteral("Text4"), 32, QStringLiteral("255"));
+    Label4 = MakeLabel(from, QStringLiteral("Label4"), dot, 55, DotLabelTop);
+    Text5 = MakeOctetBox(from, QStringLiteral("Text5"), 64, QStringLiteral("255"));
+    Label5 = MakeLabel(from, QStringLiteral("Label5"), dot, 87, DotLabelTop);
+    Text6 = MakeOctetBox(from, QStringLiteral("Text6"), 96, QStringLiteral("1"));
+
+    Picture2 = new PictureContainer(QStringLiteral("Picture2"), &form1);
+    Picture2->SetBounds(QRect(338, 64, RowWidth, RowHeight));
+    QWidget* to = Picture2->Client();
+    Text8 = MakeOctetBox(to, QStringLiteral("Text8"), 2, QStringLiteral("255"));
+    Label8 = MakeLabel(to, QStringLiteral("Label8"), dot, 25, DotLabelTop);
+    Text7 = MakeOctetBox(to, QStringLiteral("Text7"), 32, QStringLiteral("255"));
+    Label7 = MakeLabel(to, QStringLiteral("Label7"), dot, 55, DotLabelTop);
+    Text2 = MakeOctetBox(to, QStringLiteral("Text2"), 64, QStringLiteral("255"));
+    Label6 = MakeLabel(to, QStringLiteral("Label6"), dot, 87, DotLabelTop);
+    Text1 = MakeOctetBox(to, QStringLiteral("Text1"), 96, QStringLiteral("20"));
+}
+
+void Form1Layout::SetupGameTable(QWidget& form1) {
+    constexpr int CheckLeft = 336, PortLeft = 432, FirstRowTop = 96, RowPitch = 24;
+    constexpr int CheckWidth = 105, CheckHeight = 17, PortWidth = 41, PortHeight = 19;
+    const auto& games = GameTable();
+    for (std::size_t i = 0; i < games.size(); ++i) {
+        auto* check = new QCheckBox(games[i].caption, &form1);
+        check->setObjectName(QStringLiteral("Check1(%1)").arg(i));
+        check->setGeometry(CheckLeft, FirstRowTop + RowPitch * static_cast<int>(i), CheckWidth,
+                           CheckHeight);
+        check->setCheckState(Qt::Unchecked);
+        // Painted with the platform's control colour until the load step gives it the skin's.
+        check->setAutoFillBackground(true);
+        check->setAttribute(Qt::WA_NoMousePropagation);
+        // The second text each check box carries from the design: kept, not shown.
+        check->setProperty("initialPort", games[i].initialPort);
+        Check1[i] = check;
+    }
+    // Created after the check boxes so that each lies above the right end of its check box.
+    for (std::size_t i = 0; i < games.size(); ++i) {
+        auto* port = new QLineEdit(games[i].initialPort, &form1);
+        port->setObjectName(QStringLiteral("txtPort(%1)").arg(i));
+        port->setGeometry(PortLeft, FirstRowTop + RowPitch * static_cast<int>(i), PortWidth,
+                          PortHeight);
+        port->setAttribute(Qt::WA_NoMousePropagation);
+        txtPort[i] = port;
+    }
+}
+
+void Form1Layout::SetupListAndButtons(QWidget& form1) {
+    ListView1 = new QTreeView(&form1);
+    ListView1->setObjectName(QStringLiteral("ListView1"));
+    ListView1->setGeometry(8, 72, 321, 193);
+    ListView1->setRootIsDecorated(false);
+    ListView1->setItemsExpandable(false);
+    ListView1->setUniformRowHeights(true);
+    ListView1->setAllColumnsShowFocus(true);
+    ListView1->setSelectionBehavior(QAbstractItemView::SelectRows);
+    ListView1->setEditTriggers(QAbstractItemView::NoEditTriggers);
+    ListView1->setHorizontalScrollMode(QAbstractItemView::ScrollPerPixel);
+    ListView1->setHorizontalScrollBarPolicy(Qt::ScrollBarAsNeeded);
+    ListView1->header()->setStretchLastSection(false);
+    ListView1->header()->setDefaultSectionSize(ListColumnWidth);
+    ListView1->header()->setDefaultAlignment(Qt::AlignLeft | Qt::AlignVCenter);
+    QPalette look = ListView1->palette();
+    look.setColor(QPalette::Base, ToQColor(SystemColor(ColorWindow)));
+    look.setColor(QPalette::Text, ToQColor(SystemColor(ColorWindowText)));
+    ListView1->setPalette(look);
+    ListView1->setAttribute(Qt::WA_NoMousePropagation);
+
+    VykXpButton1 =
+        MakeXpButton(form1, QStringLiteral("VykXpButton1"), QStringLiteral("Refresh"), 8);
+    VykXpButton2 =
+        MakeXpButton(form1, QStringLiteral("VykXpButton2"), QStringLiteral("Quick refresh"), 120);
+    VykXpButton3 =
+        MakeXpButton(form1, QStringLiteral("VykXpButton3"), QStringLiteral("Cancel"), 232);
+
+    Label1 = new ProgressLabel(QStringLiteral("Label1"), &form1);
+    Label1->move(336, 264);
+    Label10 = new ProgressLabel(QStringLiteral("Label10"), &form1);
+    Label10->move(336, 280);
+}
+
+void Form1Layout::AttachListModel(QAbstractItemModel* rows) {
+    ListView1->setModel(rows);
+    for (int column = 0; column < rows->columnCount(); ++column)
+        ListView1->header()->resizeSection(column, ListColumnWidth);
+}
+
+void Form1Layout::SetupTabOrder() {
+    // Labels hold tab positions too but never the focus, so only the focusable controls chain.
+    // The to row runs right to left: Text1 is its rightmost box.
+    QWidget* const chain[] = {
+        ListView1, Check1[0], VykXpButton1, VykXpButton2, Check1[1], Check1[2], Check1[3],
+        VykXpButton3, Picture1, Text3, Text4, Text5, Text6, Picture2, Text1, Text2, Text7, Text8,
+        txtPort[0], txtPort[1], txtPort[2], txtPort[3],
+    };
+    for (std::size_t i = 1; i < std::size(chain); ++i) QWidget::setTabOrder(chain[i - 1], chain[i]);
+}
+
+void Form1Layout::SetupAccessibleNames() {
+    const std::array<QLineEdit*, 4> fromRow{Text3, Text4, Text5, Text6};
+    const std::array<QLineEdit*, 4> toRow{Text8, Text7, Text2, Text1};
+    for (int octet = 0; octet < 4; ++octet) {
+        fromRow[octet]->setAccessibleName(QStringLiteral("From octet %1").arg(octet + 1));
+        toRow[octet]->setAccessibleName(QStringLiteral("To octet %1").arg(octet + 1));
+    }
+    const auto& games = GameTable();
+    for (std::size_t i = 0; i < games.size(); ++i) {
+        Check1[i]->setAccessibleName(games[i].caption);
+        txtPort[i]->setAccessibleName(games[i].caption + QStringLiteral(" port"));
+    }
+    ListView1->setAccessibleName(QStringLiteral("Found servers"));
+    for (PictureBox* glyph : {Image4, Image3}) {
+        glyph->SetAccessiblePress(true);
+        glyph->setAccessibleName(QStringLiteral("Minimise"));
+    }
+    for (PictureBox* glyph : {Image2, Image1}) {
+        glyph->SetAccessiblePress(true);
+        glyph->setAccessibleName(QStringLiteral("Close"));
+    }
+    Image5->setAccessibleName(QStringLiteral("Logo"));
+}
+
+}  // namespace qv

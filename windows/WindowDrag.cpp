@@ -1,0 +1,53 @@
+#include "windows/WindowDrag.h"
+
+#include <QMouseEvent>
+#include <QWidget>
+#include <QWindow>
+
+namespace qv {
+
+WindowDrag::WindowDrag(QWidget& window) : QObject(&window), window_(window) {
+    window_.installEventFilter(this);
+}
+
+void WindowDrag::Begin(QPointF globalPressPosition) {
+    emit Begun();
+    if (following_) return;
+    QWindow* handle = window_.windowHandle();
+    if (handle && handle->startSystemMove()) return;
+    following_ = true;
+    pointerStart_ = globalPressPosition;
+    windowStart_ = window_.pos();
+    // The press may have landed on a child (the title, the logo): the grab sends every move and
+    // the release to the window itself from here on.
+    window_.grabMouse();
+}
+
+bool WindowDrag::eventFilter(QObject* watched, QEvent* event) {
+    if (!following_ || watched != &window_) return false;
+    switch (event->type()) {
+    case QEvent::MouseMove: {
+        const auto* move = static_cast<QMouseEvent*>(event);
+        const QPointF travel = move->globalPosition() - pointerStart_;
+        window_.move(windowStart_ + travel.toPoint());
+        return true;
+    }
+    case QEvent::MouseButtonRelease: {
+        const auto* release = static_cast<QMouseEvent*>(event);
+        if (release->buttons() == Qt::NoButton) End();
+        return true;
+    }
+    case QEvent::MouseButtonPress:
+    case QEvent::MouseButtonDblClick:
+        return true;
+    default:
+        return false;
+    }
+}
+
+void WindowDrag::End() {
+    following_ = false;
+    window_.releaseMouse();
+}
+
+}  // namespace qv
