@@ -33,6 +33,7 @@ QLineEdit* MakeOctetBox(QWidget* row, const QString& name, int left, const QStri
     box->setObjectName(name);
     box->setFrame(false);
     box->setMaxLength(OctetBoxLength);
+    box->setFont(OctetBoxFont());
     box->setText(text);
     box->setGeometry(left, OctetBoxTop, OctetBoxSize, OctetBoxSize);
     return box;

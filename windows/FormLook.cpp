@@ -1,23 +1,47 @@
 #include "windows/FormLook.h"
 
-#include "platform/FontObject.h"
+#include <QFontDatabase>
 
 namespace qv {
+namespace {
+
+QFont PixelFont(const QStringList& families, int pixelSize, QFont::Weight weight) {
+    QFont font(FirstInstalledFamily(families));
+    font.setPixelSize(pixelSize);
+    font.setWeight(weight);
+    // Grey-level antialiasing only, as the buttons draw their captions.
+    font.setStyleStrategy(QFont::NoSubpixelAntialias);
+    return font;
+}
+
+constexpr int SmallPixelSize = 11;  // 8.25 pt at 96 dpi
+constexpr int TitlePixelSize = 15;  // 11.25 pt at 96 dpi
+
+}  // namespace
+
+QString FirstInstalledFamily(const QStringList& families) {
+    const QStringList installed = QFontDatabase::families();
+    for (const QString& family : families) {
+        if (installed.contains(family, Qt::CaseInsensitive)) return family;
+    }
+    return families.isEmpty() ? QString() : families.back();
+}
 
 QFont MsSansSerifFont() {
-    FontObject font;
-    font.Name = QStringLiteral("MS Sans Serif");
-    font.Size = 8.25;
-    font.Weight = 400;
-    return font.ToQFont();
+    return PixelFont({QStringLiteral("MS Sans Serif"), QStringLiteral("Liberation Sans"),
+                      QStringLiteral("DejaVu Sans")},
+                     SmallPixelSize, QFont::Normal);
+}
+
+QFont OctetBoxFont() {
+    return PixelFont({QStringLiteral("MS Sans Serif"), QStringLiteral("Liberation Sans Narrow"),
+                      QStringLiteral("DejaVu Sans Condensed"), QStringLiteral("Liberation Sans")},
+                     SmallPixelSize, QFont::Normal);
 }
 
 QFont VerdanaBoldFont() {
-    FontObject font;
-    font.Name = QStringLiteral("Verdana");
-    font.Size = 11.25;
-    font.Weight = 700;
-    return font.ToQFont();
+    return PixelFont({QStringLiteral("Verdana"), QStringLiteral("DejaVu Sans")}, TitlePixelSize,
+                     QFont::Bold);
 }
 
 }  // namespace qv

@@ -2,6 +2,7 @@
 
 #include <QColor>
 #include <QFont>
+#include <QStringList>
 
 #include "platform/SystemColors.h"
 
@@ -19,11 +20,20 @@ inline constexpr OleColor SplashColourKey = Rgb(255, 255, 255);
 // WindowText, which Qt's labels and check boxes draw with anyway.
 inline QColor ToQColor(OleColor colour) { return QColor::fromRgb(ResolveColor(colour)); }
 
-// "MS Sans Serif" 8.25 pt regular, the window's font, and "Verdana" 11.25 pt bold, the title's.
-// Both go through the same face substitution and 96-dpi pixel sizing as the button's captions
-// (8.25 pt = 11 px, 11.25 pt = 15 px), so the whole window uses one choice of stand-in faces and
-// its layout does not depend on the display's DPI.
+// "MS Sans Serif" 8.25 pt regular, the window's font. Where it is missing, Liberation Sans (the
+// metric twin of Arial) stands in: at 11 px its widths match the layout's ("Range" is 32 px wide,
+// "." 3 px, as designed), where DejaVu Sans runs about 15% wider and cuts off captions.
+// Sizes are 96-dpi pixels (8.25 pt = 11 px), so the layout does not depend on the display's DPI.
 QFont MsSansSerifFont();
+// The octet boxes are 19 px wide for three digits of 5 px; Arial-width digits need 18 px and do
+// not fit beside the box's inner margins, so the boxes take the narrow cut of the same family,
+// whose digits are 5 px wide again.
+QFont OctetBoxFont();
+// "Verdana" 11.25 pt bold for the title, 15 px. DejaVu Sans (from Bitstream Vera, drawn in the
+// same wide, open style) stands in, and sets the title 183 x 18 against the designed 189 x 18.
 QFont VerdanaBoldFont();
+
+// The first of the families that is installed; the last one when none is.
+QString FirstInstalledFamily(const QStringList& families);
 
 }  // namespace qv

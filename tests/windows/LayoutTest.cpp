@@ -109,9 +109,18 @@ TEST(Layout, EveryControlAtItsDesignedPlaceWithItsInitialText) {
 
 TEST(Layout, WindowFontsAreTheStandInsAtFixedPixelSizes) {
     Form1 form1;
-    const QFontInfo body(form1.Controls().Text3->font());
-    EXPECT_EQ(body.pixelSize(), 11);
-    EXPECT_FALSE(body.bold());
+    for (QWidget* control : std::initializer_list<QWidget*>{
+             form1.Controls().Text3, form1.Controls().Label2, form1.Controls().Check1[0],
+             form1.Controls().txtPort[0], form1.Controls().ListView1}) {
+        const QFontInfo body(control->font());
+        EXPECT_EQ(body.pixelSize(), 11) << control->objectName().toStdString();
+        EXPECT_FALSE(body.bold());
+    }
+    // Three digits fit an octet box without scrolling its text.
+    QLineEdit* box = form1.Controls().Text3;
+    box->setText(QStringLiteral("255"));
+    EXPECT_LE(box->fontMetrics().horizontalAdvance(box->text()),
+              box->width() - 2 * 2 - box->textMargins().left() - box->textMargins().right());
     const QFontInfo title(form1.Controls().Label9->font());
     EXPECT_EQ(title.pixelSize(), 15);
     EXPECT_TRUE(title.bold());
