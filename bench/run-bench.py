@@ -5,7 +5,9 @@ Starts loopback listeners in a process of their own (COUNT random addresses in 1
 listening on the four game ports), then times, on the same listeners and over 127.0.0.0/16:
 
   quorvalinth-scan   the headless command (one game, then four games)
-  window-scan        the same scan code hosted by widgets under the offscreen platform
+  window-scan        the real main window under the offscreen platform: the range and games
+                     typed into its boxes, its Refresh button clicked (bench-window-drive)
+  widget-scan        (only when asked for) the scan code hosted by plain Qt widgets
   limit-loop         a bare epoll connect loop: the machine's limit
   nmap               nmap -sT -Pn -n -T5 --min-rate 50000
 
@@ -131,16 +133,17 @@ def main():
 
     build = os.path.abspath(args.build_dir)
     scan = os.path.join(build, "quorvalinth-scan")
-    window = os.path.join(build, "bench-window-scan")
+    window = os.path.join(build, "bench-window-drive")
+    widgets = os.path.join(build, "bench-window-scan")
     limit = os.path.join(build, "bench-limit-loop")
     launcher = os.path.join(build, "bench-peak-rss")
     nmap = shutil.which("nmap")
     tools = args.tools.split(",")
-    for path, name in ((scan, "quorvalinth-scan"), (window, "window-scan"), (limit, "limit-loop"),
-                       (launcher, "peak-rss")):
+    for path, name in ((scan, "quorvalinth-scan"), (window, "window-scan"),
+                       (widgets, "widget-scan"), (limit, "limit-loop"), (launcher, "peak-rss")):
         if (name in tools or name == "peak-rss") and not os.access(path, os.X_OK):
-            sys.exit("missing %s: build the targets quorvalinth-scan bench-limit-loop "
-                     "bench-window-scan bench-peak-rss first (or the `bench` target)" % path)
+            sys.exit("missing %s: build the `bench` target first (or quorvalinth-scan and the "
+                     "bench-* programs)" % path)
     if "nmap" in tools and nmap is None:
         print("nmap is not installed (apt-get install nmap): left out", file=sys.stderr)
         tools.remove("nmap")
@@ -164,6 +167,8 @@ def main():
                 "quorvalinth-scan": ([scan, "--from", RANGE_FROM, "--to", RANGE_TO, "--format",
                                       "csv"] + game_args, None, rows_found_csv),
                 "window-scan": ([window, "--from", RANGE_FROM, "--to", RANGE_TO] + game_args,
+                                offscreen, rows_found_csv),
+                "widget-scan": ([widgets, "--from", RANGE_FROM, "--to", RANGE_TO] + game_args,
                                 offscreen, rows_found_csv),
                 "limit-loop": ([limit, RANGE_FROM, RANGE_TO] + [str(p) for p in ports], None,
                                None),
@@ -223,7 +228,7 @@ def main():
                       ("x nmap", r["vs_nmap"], TARGETS["scan_vs_nmap"])]
             if games == 4:
                 checks.append(("peak MB", r["peak"], TARGETS["peak_mb_4_games"]))
-        elif tool == "window-scan":
+        elif tool in ("window-scan", "widget-scan"):
             checks = [("x nmap", r["vs_nmap"], TARGETS["window_vs_nmap"])]
             if games == 4:
                 checks.append(("peak MB", r["peak"], TARGETS["peak_mb_4_games"]))
