@@ -1,7 +1,9 @@
 #!/usr/bin/env bash
 # One entry point for a fresh Debian 12 machine (run as root):
 #   bash setup.sh run   - install what is missing, build, start the program
-#   bash setup.sh test  - install what is missing, build, run every test
+#   bash setup.sh test  - install what is missing, build, run every test; then the same suite
+#                         again under AddressSanitizer + UndefinedBehaviorSanitizer (build-asan/),
+#                         and each libFuzzer target for a short, bounded time (build-fuzz/, clang)
 set -euo pipefail
 cd "$(dirname "$(readlink -f "$0")")"
 
@@ -13,7 +15,8 @@ packages=(
     xvfb xauth x11-utils xdotool
     fonts-dejavu-core fonts-liberation
     dbus-x11 at-spi2-core python3 python3-pyatspi
-    nmap iproute2
+    nmap iproute2 nftables
+    clang
 )
 
 install_missing() {
@@ -33,6 +36,38 @@ build() {
     cmake --build build -j"$(nproc)"
 }
 
+# The whole suite under ASan + UBSan with leak checking. Qt, fontconfig and glib keep a few
+# allocations until exit on purpose; the suppressions name only those libraries, never our code.
+sanitized_tests() {
+    # Exported before the build too: test discovery runs the sanitized test programs.
+    export ASAN_OPTIONS=detect_leaks=1:strict_string_checks=1
+    export LSAN_OPTIONS="suppressions=$(pwd)/tests/reliability/lsan-suppressions.txt:print_suppressions=0"
+    export UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1
+    cmake -S . -B build-asan -DCMAKE_BUILD_TYPE=RelWithDebInfo -DQV_SANITIZE=ON
+    cmake --build build-asan -j"$(nproc)"
+    (cd build-asan && ctest --output-on-failure --timeout 900 -j"$(nproc)")
+}
+
+# Each fuzz target for FUZZ_SECONDS (default 20), keeping its corpus in build-fuzz/corpus/.
+fuzz_briefly() {
+    local targets=(fuzz_address_list fuzz_access_key fuzz_property_load fuzz_scan_options)
+    CC=clang CXX=clang++ cmake -S . -B build-fuzz -DCMAKE_BUILD_TYPE=RelWithDebInfo \
+        -DQV_SANITIZE=ON -DQV_FUZZ=ON
+    cmake --build build-fuzz -j"$(nproc)" --target "${targets[@]}"
+    local passed=0 failed=0
+    for t in "${targets[@]}"; do
+        mkdir -p "build-fuzz/corpus/$t"
+        if (cd build-fuzz &&
+            "./$t" -max_total_time="${FUZZ_SECONDS:-20}" -print_final_stats=1 "corpus/$t"); then
+            passed=$((passed + 1))
+        else
+            failed=$((failed + 1))
+        fi
+    done
+    echo "fuzz: $passed passed, $failed failed"
+    ((failed == 0))
+}
+
 case "${1:-}" in
 run)
     install_missing
@@ -42,8 +77,9 @@ run)
 test)
     install_missing
     build
-    cd build
-    ctest --output-on-failure --timeout 600 -j"$(nproc)"
+    (cd build && ctest --output-on-failure --timeout 600 -j"$(nproc)")
+    sanitized_tests
+    fuzz_briefly
     ;;
 *)
     echo "usage: bash setup.sh run|test" >&2

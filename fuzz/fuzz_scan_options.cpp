@@ -1,0 +1,89 @@
+// The command line of quorvalinth-scan. Arguments are drawn from the input, a third of them option
+// names, so that the values behind the options get exercised too. Every outcome is
+// either options that hold what the checks promise, or a message; accepted options, written
+// back as a command line, parse to the same options.
+#include <fuzzer/FuzzedDataProvider.h>
+
+#include <QStringList>
+#include <cstdlib>
+
+#include "headless/ScanOptions.h"
+#include "platform/EpollProbeSet.h"
+#include "scanner/GameTable.h"
+
+namespace {
+
+void Require(bool condition) {
+    if (!condition) std::abort();
+}
+
+QString Argument(FuzzedDataProvider& in) {
+    static const char* const names[] = {"--from", "--to", "--game", "--timeout", "--format",
+                                        "--help", "-h", "--version", "--game=half-life 2",
+                                        "--from=10.0.0.1", "--format=CSV"};
+    if (in.ConsumeIntegralInRange(0, 2) == 0) {
+        return QString::fromLatin1(names[in.ConsumeIntegralInRange<int>(0, 10)]);
+    }
+    return QString::fromUtf8(in.ConsumeRandomLengthString(32).c_str());
+}
+
+QStringList Rewritten(const qv::ScanOptions& o) {
+    QStringList args;
+    auto quad = [](const std::array<int, 4>& q) {
+        return QStringLiteral("%1.%2.%3.%4").arg(q[0]).arg(q[1]).arg(q[2]).arg(q[3]);
+    };
+    if (o.from) args << QStringLiteral("--from") << quad(*o.from);
+    if (o.to) args << QStringLiteral("--to=") + quad(*o.to);
+    for (const qv::GameChoice& g : o.games) {
+        args << QStringLiteral("--game")
+             << qv::GameTable()[static_cast<std::size_t>(g.row)].caption + QLatin1Char('=') + g.port;
+    }
+    args << QStringLiteral("--timeout") << QString::number(o.timeoutSeconds);
+    const char* const formats[] = {"table", "csv", "json"};
+    args << QStringLiteral("--format") << QString::fromLatin1(formats[static_cast<int>(o.format)]);
+    if (o.help) args << QStringLiteral("--help");
+    if (o.version) args << QStringLiteral("--version");
+    return args;
+}
+
+}  // namespace
+
+extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
+    FuzzedDataProvider in(data, size);
+    QStringList args;
+    while (in.remaining_bytes() > 0 && args.size() < 16) args << Argument(in);
+
+    // The dotted quads the command accepts are exactly the ones the probe set can connect to.
+    for (const QString& text : args) {
+        std::uint32_t address = 0;
+        Require(qv::ParseDottedQuad(text).has_value() == qv::ParseIPv4(text, &address));
+    }
+
+    const qv::ParsedScanOptions parsed = qv::ParseScanOptions(args);
+    if (!parsed.ok()) return 0;
+    const qv::ScanOptions& o = parsed.options;
+    Require(o.help || o.version || !o.games.empty());
+    Require(o.timeoutSeconds >= 1 && o.timeoutSeconds <= 86400);
+    for (const qv::GameChoice& g : o.games) {
+        Require(g.row >= 0 && g.row < static_cast<int>(qv::GameTable().size()));
+        std::uint16_t port = 0;
+        Require(qv::ParsePort(g.port, &port));
+        Require(QString::number(port) == g.port);
+    }
+    for (const auto& q : {o.from, o.to}) {
+        if (!q) continue;
+        for (int v : *q) Require(v >= 0 && v <= 255);
+    }
+
+    const qv::ParsedScanOptions again = qv::ParseScanOptions(Rewritten(o));
+    Require(again.ok());
+    Require(again.options.from == o.from && again.options.to == o.to);
+    Require(again.options.timeoutSeconds == o.timeoutSeconds && again.options.format == o.format);
+    Require(again.options.help == o.help && again.options.version == o.version);
+    Require(again.options.games.size() == o.games.size());
+    for (std::size_t i = 0; i < o.games.size(); ++i) {
+        Require(again.options.games[i].row == o.games[i].row);
+        Require(again.options.games[i].port == o.games[i].port);
+    }
+    return 0;
+}
