@@ -72,12 +72,14 @@ int NeighbourTableLimit() {
 }
 
 // Most of the range is empty link: every attempt there waits on a neighbour lookup that nobody
-// answers, and the range holds twice as many addresses as the kernel keeps neighbour entries.
-// Servers spread over the whole range, the last ones at its end, must all be found.
+// answers, and the range holds four times as many addresses as the kernel keeps neighbour
+// entries (at twice, the kernel's retransmissions still got through; at four times, half the
+// servers went unlisted while the scanner had every address in flight at once). Servers spread
+// over the whole range, the last ones at its end, must all be found.
 TEST_F(NetworkFault, EmptyAddressesBeyondTheNeighbourTableLoseNoServer) {
     const int limit = NeighbourTableLimit();
     if (limit > 8192) GTEST_SKIP() << "neighbour table limit " << limit << " would need a huge range";
-    const int blocks = std::max(8, 2 * limit / 256);  // whole /24s: at least 2048 addresses
+    const int blocks = std::max(16, 4 * limit / 256);  // whole /24s: at least 4096 addresses
     const std::array<int, 4> ticks{1, 1, 1, 1};
 
     std::set<Hit> expected;
