@@ -99,9 +99,12 @@ void Form1::Show() {
 void Form1::Form_Load() {
     setWindowTitle(MainCaption());
     for (int i = 0; i <= Check1UBound(); ++i) {
-        QPalette look = ui_.Check1[i]->palette();
-        look.setColor(QPalette::Window, ToQColor(SkinColor));
-        ui_.Check1[i]->setPalette(look);
+        // A check box fills its background with its background role (the button colour), not
+        // the window colour.
+        QCheckBox* check = ui_.Check1[i];
+        QPalette look = check->palette();
+        look.setColor(check->backgroundRole(), ToQColor(SkinColor));
+        check->setPalette(look);
     }
     scanner_->SuggestRangeFromLocalAddress();
     scanner_->BuildAddressList();

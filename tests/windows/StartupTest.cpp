@@ -35,8 +35,10 @@ struct FirstShow : QObject {
             splashGone = form1->Splash() == nullptr;
             caption = form1->windowTitle();
             for (QCheckBox* check : form1->Controls().Check1) {
-                checksSkinned = checksSkinned && check->autoFillBackground() &&
-                                check->palette().color(QPalette::Window) == QColor(125, 191, 219);
+                // What the user sees: a pixel of the box's background right of its caption.
+                const QColor shown =
+                    check->grab().toImage().pixelColor(check->width() - 2, check->height() / 2);
+                checksSkinned = checksSkinned && shown == QColor(125, 191, 219);
             }
             const auto& c = form1->Controls();
             for (QLineEdit* box : {c.Text3, c.Text8, c.Text4, c.Text7, c.Text5, c.Text2, c.Text6,
