@@ -36,9 +36,12 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     QString caption;
     while (in.remaining_bytes() > 0) {
         const std::uint8_t b = in.ConsumeIntegral<std::uint8_t>();
-        if (b < 96) caption += QLatin1Char('&');
-        else if (b < 224) caption += QChar(static_cast<char16_t>(b - 96 + 'A'));
-        else caption += QChar(static_cast<char16_t>(in.ConsumeIntegral<std::uint16_t>()));
+        if (b < 96)
+            caption += QLatin1Char('&');
+        else if (b < 224)
+            caption += QChar(static_cast<char16_t>(b - 96 + 'A'));
+        else
+            caption += QChar(static_cast<char16_t>(in.ConsumeIntegral<std::uint16_t>()));
     }
     const QString keys = qv::VykXpButton::AccessKeysOf(caption);
     if (keys != Reference(caption)) std::abort();

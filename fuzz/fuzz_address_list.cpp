@@ -19,9 +19,12 @@ void Require(bool condition) {
 // A box text: mostly short digit strings around octet values, sometimes anything at all.
 QString BoxText(FuzzedDataProvider& in) {
     switch (in.ConsumeIntegralInRange(0, 3)) {
-    case 0: return QString::number(in.ConsumeIntegralInRange<int>(0, 300));
-    case 1: return QString::number(in.ConsumeIntegral<std::uint32_t>());
-    default: return QString::fromUtf8(in.ConsumeRandomLengthString(24).c_str());
+        case 0:
+            return QString::number(in.ConsumeIntegralInRange<int>(0, 300));
+        case 1:
+            return QString::number(in.ConsumeIntegral<std::uint32_t>());
+        default:
+            return QString::fromUtf8(in.ConsumeRandomLengthString(24).c_str());
     }
 }
 
@@ -87,8 +90,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
             rest /= span;
         }
         Require(rest == 0);
-        const QString want = QStringLiteral("%1.%2.%3.%4")
-                                 .arg(octet[0]).arg(octet[1]).arg(octet[2]).arg(octet[3]);
+        const QString want =
+            QStringLiteral("%1.%2.%3.%4").arg(octet[0]).arg(octet[1]).arg(octet[2]).arg(octet[3]);
         Require(list.At(i) == want);
     }
     return 0;

@@ -48,34 +48,42 @@ public:
 };
 
 QString Key(FuzzedDataProvider& in) {
-    static const char* const known[] = {"Enabled", "enabled", "FONT", "Caption", "caption",
-                                        "ForeColor", "forecolor", "ForeHover", "FOREHOVER",
-                                        "_ExtentX", "_ExtentY"};
+    static const char* const known[] = {"Enabled",   "enabled",   "FONT",      "Caption",
+                                        "caption",   "ForeColor", "forecolor", "ForeHover",
+                                        "FOREHOVER", "_ExtentX",  "_ExtentY"};
     if (in.ConsumeBool()) return QString::fromLatin1(known[in.ConsumeIntegralInRange<int>(0, 10)]);
     return QString::fromUtf8(in.ConsumeRandomLengthString(12).c_str());
 }
 
 QVariant Value(FuzzedDataProvider& in) {
     switch (in.ConsumeIntegralInRange(0, 8)) {
-    case 0: return QVariant(in.ConsumeBool());
-    case 1: return QVariant(in.ConsumeIntegral<int>());
-    case 2: return QVariant(in.ConsumeIntegral<qlonglong>());
-    case 3: return QVariant::fromValue(in.ConsumeIntegral<quint32>());
-    case 4: return QVariant(in.ConsumeFloatingPoint<double>());
-    case 5: return QVariant(QString::fromUtf8(in.ConsumeRandomLengthString(40).c_str()));
-    case 6: return QVariant(QByteArray::fromStdString(in.ConsumeRandomLengthString(16)));
-    case 7: {
-        qv::FontObject f;
-        f.Name = QString::fromUtf8(in.ConsumeRandomLengthString(20).c_str());
-        f.Size = in.ConsumeIntegralInRange<int>(-40, 400) / 4.0;
-        f.Weight = in.ConsumeIntegralInRange<int>(-100, 1200);
-        f.Italic = in.ConsumeBool();
-        f.Underline = in.ConsumeBool();
-        f.Strikethrough = in.ConsumeBool();
-        f.Charset = in.ConsumeIntegral<std::uint8_t>();
-        return QVariant::fromValue(f);
-    }
-    default: return QVariant();
+        case 0:
+            return QVariant(in.ConsumeBool());
+        case 1:
+            return QVariant(in.ConsumeIntegral<int>());
+        case 2:
+            return QVariant(in.ConsumeIntegral<qlonglong>());
+        case 3:
+            return QVariant::fromValue(in.ConsumeIntegral<quint32>());
+        case 4:
+            return QVariant(in.ConsumeFloatingPoint<double>());
+        case 5:
+            return QVariant(QString::fromUtf8(in.ConsumeRandomLengthString(40).c_str()));
+        case 6:
+            return QVariant(QByteArray::fromStdString(in.ConsumeRandomLengthString(16)));
+        case 7: {
+            qv::FontObject f;
+            f.Name = QString::fromUtf8(in.ConsumeRandomLengthString(20).c_str());
+            f.Size = in.ConsumeIntegralInRange<int>(-40, 400) / 4.0;
+            f.Weight = in.ConsumeIntegralInRange<int>(-100, 1200);
+            f.Italic = in.ConsumeBool();
+            f.Underline = in.ConsumeBool();
+            f.Strikethrough = in.ConsumeBool();
+            f.Charset = in.ConsumeIntegral<std::uint8_t>();
+            return QVariant::fromValue(f);
+        }
+        default:
+            return QVariant();
     }
 }
 
@@ -112,8 +120,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     Require(copy.CaptionText == button.CaptionText);
     Require(copy.Font() == button.Font());
     Require(copy.ForeColor() == button.ForeColor());
-    const qv::OleColor hover = button.ForeHover() == host.ambientForeColor ? button.ForeColor()
-                                                                          : button.ForeHover();
+    const qv::OleColor hover =
+        button.ForeHover() == host.ambientForeColor ? button.ForeColor() : button.ForeHover();
     Require(copy.ForeHover() == hover);
     Require(again.keys == host.keys);
     return 0;

@@ -18,9 +18,10 @@ void Require(bool condition) {
 }
 
 QString Argument(FuzzedDataProvider& in) {
-    static const char* const names[] = {"--from", "--to", "--game", "--timeout", "--format",
-                                        "--help", "-h", "--version", "--game=half-life 2",
-                                        "--from=10.0.0.1", "--format=CSV"};
+    static const char* const names[] = {
+        "--from",      "--to", "--game",    "--timeout",          "--format",
+        "--help",      "-h",   "--version", "--game=half-life 2", "--from=10.0.0.1",
+        "--format=CSV"};
     if (in.ConsumeIntegralInRange(0, 2) == 0) {
         return QString::fromLatin1(names[in.ConsumeIntegralInRange<int>(0, 10)]);
     }
@@ -36,7 +37,8 @@ QStringList Rewritten(const qv::ScanOptions& o) {
     if (o.to) args << QStringLiteral("--to=") + quad(*o.to);
     for (const qv::GameChoice& g : o.games) {
         args << QStringLiteral("--game")
-             << qv::GameTable()[static_cast<std::size_t>(g.row)].caption + QLatin1Char('=') + g.port;
+             << qv::GameTable()[static_cast<std::size_t>(g.row)].caption + QLatin1Char('=') +
+                    g.port;
     }
     args << QStringLiteral("--timeout") << QString::number(o.timeoutSeconds);
     const char* const formats[] = {"table", "csv", "json"};

@@ -75,14 +75,16 @@ inline LabScanResult ScanInLab(const NetLab& lab, const QString& from, const QSt
 
 // The port of each game row as the table starts: rows 0 and 3 share 27015.
 inline std::uint16_t GamePort(int row) {
-    return static_cast<std::uint16_t>(GameTable()[static_cast<std::size_t>(row)].initialPort.toUInt());
+    return static_cast<std::uint16_t>(
+        GameTable()[static_cast<std::size_t>(row)].initialPort.toUInt());
 }
 
 // The hits a server listening on `port` must give: one per ticked game with that port.
 inline void ExpectServer(std::set<Hit>& expected, const QString& address, std::uint16_t port,
                          const std::array<int, 4>& ticks) {
     for (int g = 0; g < 4; ++g) {
-        if (ticks[static_cast<std::size_t>(g)] == 1 && GamePort(g) == port) expected.insert({g, address});
+        if (ticks[static_cast<std::size_t>(g)] == 1 && GamePort(g) == port)
+            expected.insert({g, address});
     }
 }
 

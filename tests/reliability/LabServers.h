@@ -15,9 +15,9 @@ class LabServers {
 public:
     // How a server treats a connection attempt.
     enum class Kind {
-        Listen,      // the kernel completes the handshake; nobody ever accepts
-        ResetAtOnce, // accepted and closed with a reset straight away
-        FullBacklog, // the accept queue is full, so further attempts are dropped
+        Listen,       // the kernel completes the handshake; nobody ever accepts
+        ResetAtOnce,  // accepted and closed with a reset straight away
+        FullBacklog,  // the accept queue is full, so further attempts are dropped
     };
 
     explicit LabServers(QString hostsNamespace) : namespace_(std::move(hostsNamespace)) {}

@@ -12,7 +12,8 @@ QString NetLab::Unavailable() {
     if (geteuid() != 0) return QStringLiteral("network namespaces need root");
     for (const char* tool : {"/usr/sbin/ip", "/usr/sbin/nft"}) {
         if (access(tool, X_OK) != 0) {
-            return QStringLiteral("%1 is not installed (iproute2, nftables)").arg(QString::fromLatin1(tool));
+            return QStringLiteral("%1 is not installed (iproute2, nftables)")
+                .arg(QString::fromLatin1(tool));
         }
     }
     NetLab probe;
@@ -47,8 +48,10 @@ NetLab::NetLab() {
 
 NetLab::~NetLab() {
     // Deleting a namespace removes its end of the veth pair, and with it the other end.
-    QProcess::execute(QStringLiteral("ip"), {QStringLiteral("netns"), QStringLiteral("del"), scanner_});
-    QProcess::execute(QStringLiteral("ip"), {QStringLiteral("netns"), QStringLiteral("del"), hosts_});
+    QProcess::execute(QStringLiteral("ip"),
+                      {QStringLiteral("netns"), QStringLiteral("del"), scanner_});
+    QProcess::execute(QStringLiteral("ip"),
+                      {QStringLiteral("netns"), QStringLiteral("del"), hosts_});
 }
 
 bool NetLab::Run(const QString& command, const QByteArray& input) {
@@ -70,7 +73,8 @@ bool NetLab::AddHosts(const std::vector<QString>& addresses) {
 }
 
 bool NetLab::Nft(const QString& ruleset) {
-    return Run(QStringLiteral("ip netns exec ") + hosts_ + QStringLiteral(" nft -f -"), ruleset.toLatin1());
+    return Run(QStringLiteral("ip netns exec ") + hosts_ + QStringLiteral(" nft -f -"),
+               ruleset.toLatin1());
 }
 
 InNamespace::InNamespace(const QString& name) {

@@ -42,22 +42,25 @@ protected:
     void Record(const char* name, const test::LabScanResult& r, const std::set<Hit>& expected) {
         std::size_t hits = 0;
         for (const Hit& h : expected) hits += r.found.count(h);
-        std::printf("[ figures  ] %s: %.2f s, recall %zu/%zu, %zu listed, peak %lld in flight "
-                    "(capacity %lld)\n",
-                    name, r.seconds, hits, expected.size(), r.found.size(),
-                    static_cast<long long>(r.peakInFlight), static_cast<long long>(r.capacity));
+        std::printf(
+            "[ figures  ] %s: %.2f s, recall %zu/%zu, %zu listed, peak %lld in flight "
+            "(capacity %lld)\n",
+            name, r.seconds, hits, expected.size(), r.found.size(),
+            static_cast<long long>(r.peakInFlight), static_cast<long long>(r.capacity));
         RecordProperty("seconds", QString::number(r.seconds, 'f', 2).toStdString());
-        RecordProperty("recall", QStringLiteral("%1/%2").arg(hits).arg(expected.size()).toStdString());
+        RecordProperty("recall",
+                       QStringLiteral("%1/%2").arg(hits).arg(expected.size()).toStdString());
     }
 
     static void ExpectExactly(const test::LabScanResult& r, const std::set<Hit>& expected) {
         EXPECT_EQ(r.rows, static_cast<int>(r.found.size())) << "a server was listed twice";
         for (const Hit& h : expected) {
-            EXPECT_TRUE(r.found.count(h)) << "lost: game " << h.first << " at " << h.second.toStdString();
+            EXPECT_TRUE(r.found.count(h))
+                << "lost: game " << h.first << " at " << h.second.toStdString();
         }
         for (const Hit& h : r.found) {
-            EXPECT_TRUE(expected.count(h)) << "not a server: game " << h.first << " at "
-                                           << h.second.toStdString();
+            EXPECT_TRUE(expected.count(h))
+                << "not a server: game " << h.first << " at " << h.second.toStdString();
         }
     }
 
@@ -78,7 +81,8 @@ int NeighbourTableLimit() {
 // over the whole range, the last ones at its end, must all be found.
 TEST_F(NetworkFault, EmptyAddressesBeyondTheNeighbourTableLoseNoServer) {
     const int limit = NeighbourTableLimit();
-    if (limit > 8192) GTEST_SKIP() << "neighbour table limit " << limit << " would need a huge range";
+    if (limit > 8192)
+        GTEST_SKIP() << "neighbour table limit " << limit << " would need a huge range";
     const int blocks = std::max(16, 4 * limit / 256);  // whole /24s: at least 4096 addresses
     const std::array<int, 4> ticks{1, 1, 1, 1};
 
@@ -153,31 +157,39 @@ TEST_F(NetworkFault, EachKindOfAnswerIsListedOnlyWhenAccepted) {
     // attempt's SYNs for a while after its first one: the first retransmission after that is
     // answered at once. Retransmission times depend on the kernel (newer ones resend every
     // second at first), so the hold is a time, not a count of SYNs.
-    auto set = [](const std::vector<QString>& a) { return QStringList(a.begin(), a.end()).join(", "); };
+    auto set = [](const std::vector<QString>& a) {
+        return QStringList(a.begin(), a.end()).join(", ");
+    };
     const QString key = QStringLiteral("ip saddr . tcp sport . ip daddr");
     const QString firstSyn = QStringLiteral("tcp flags & (syn | ack) == syn");
     QString ruleset = QStringLiteral("table inet lab {\n");
     for (const char* name : {"seen", "hold"}) {
-        ruleset += QStringLiteral("  set %1 { type ipv4_addr . inet_service . ipv4_addr; "
-                                  "flags dynamic, timeout; timeout 1m; }\n").arg(QLatin1String(name));
+        ruleset += QStringLiteral(
+                       "  set %1 { type ipv4_addr . inet_service . ipv4_addr; "
+                       "flags dynamic, timeout; timeout 1m; }\n")
+                       .arg(QLatin1String(name));
     }
     ruleset += QStringLiteral("  chain input {\n    type filter hook input priority 0;\n");
     ruleset += QStringLiteral("    ip saddr 10.231.255.1 ip daddr { %1 } drop\n").arg(set(drop));
-    ruleset += QStringLiteral("    ip saddr 10.231.255.1 ip daddr { %1 } meta l4proto tcp reject "
-                              "with tcp reset\n").arg(set(reject));
+    ruleset += QStringLiteral(
+                   "    ip saddr 10.231.255.1 ip daddr { %1 } meta l4proto tcp reject "
+                   "with tcp reset\n")
+                   .arg(set(reject));
     // Just under a second, so that the retransmission at 1 s gets through.
     const std::pair<const std::vector<QString>*, const char*> holds[] = {{&delay1, "900ms"},
-                                                                          {&delay7, "7s"}};
+                                                                         {&delay7, "7s"}};
     for (const auto& [addresses, time] : holds) {
-        ruleset += QStringLiteral("    %1 ip daddr { %2 } %3 != @seen add @seen { %3 } "
-                                  "add @hold { %3 timeout %4 } drop\n")
+        ruleset += QStringLiteral(
+                       "    %1 ip daddr { %2 } %3 != @seen add @seen { %3 } "
+                       "add @hold { %3 timeout %4 } drop\n")
                        .arg(firstSyn, set(*addresses), key, QLatin1String(time));
     }
     ruleset += QStringLiteral("    %1 %2 @hold drop\n  }\n}\n").arg(firstSyn, key);
     ASSERT_TRUE(lab->Nft(ruleset)) << lab->error().toStdString();
     servers->Start();
 
-    const auto r = test::ScanInLab(*lab, QStringLiteral("10.232.0.0"), QStringLiteral("10.232.3.255"), ticks);
+    const auto r =
+        test::ScanInLab(*lab, QStringLiteral("10.232.0.0"), QStringLiteral("10.232.3.255"), ticks);
     Record("faults on a routed /22", r, expected);
     for (std::size_t c = 0; c < std::size(cases); ++c) {
         std::size_t seen = 0;
@@ -200,7 +212,8 @@ TEST_P(DescriptorLimit, SlashSixteenWithFourGamesLosesNoServer) {
     std::set<Hit> expected;
     std::set<QString> used;
     while (used.size() < 40) {
-        const QString address = QStringLiteral("10.232.%1.%2").arg(1 + random() % 255).arg(random() % 256);
+        const QString address =
+            QStringLiteral("10.232.%1.%2").arg(1 + random() % 255).arg(random() % 256);
         if (!used.insert(address).second) continue;
         const std::uint16_t port = GamePort(static_cast<int>(random() % 3));
         Serve(address, port);
@@ -225,7 +238,8 @@ TEST_P(DescriptorLimit, SlashSixteenWithFourGamesLosesNoServer) {
                              .arg(tarpits - 1)))
         << lab->error().toStdString();
 
-    const auto r = test::ScanInLab(*lab, QStringLiteral("10.232.0.0"), QStringLiteral("10.232.255.255"), ticks);
+    const auto r = test::ScanInLab(*lab, QStringLiteral("10.232.0.0"),
+                                   QStringLiteral("10.232.255.255"), ticks);
     Record(GetParam() == 256 ? "routed /16, 4 games, limit 256" : "routed /16, 4 games, limit 1024",
            r, expected);
     EXPECT_EQ(r.label1, "65536 IP-adresses scanned");

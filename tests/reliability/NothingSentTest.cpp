@@ -1,5 +1,5 @@
-#include <gtest/gtest.h>
 #include <arpa/inet.h>
+#include <gtest/gtest.h>
 #include <linux/if_ether.h>
 #include <linux/if_packet.h>
 #include <net/if.h>
@@ -90,8 +90,9 @@ TEST(NothingSent, ScanCarriesNoPayloadAndListsExactlyTheServers) {
     for (int h = 10; h < 250; h += 40) {
         const QString address = QStringLiteral("10.232.7.%1").arg(h);
         const std::uint16_t port = test::GamePort((h / 40) % 3);
-        ASSERT_TRUE(servers.Add(address, port, h % 80 == 10 ? LabServers::Kind::ResetAtOnce
-                                                             : LabServers::Kind::Listen));
+        ASSERT_TRUE(
+            servers.Add(address, port,
+                        h % 80 == 10 ? LabServers::Kind::ResetAtOnce : LabServers::Kind::Listen));
         test::ExpectServer(expected, address, port, ticks);
     }
     servers.Start();
@@ -99,21 +100,22 @@ TEST(NothingSent, ScanCarriesNoPayloadAndListsExactlyTheServers) {
     ASSERT_TRUE(capture.ok()) << "cannot open a packet socket";
 
     QProcess scan;
-    scan.start(QStringLiteral("ip"),
-               {QStringLiteral("netns"), QStringLiteral("exec"), lab.ScannerName(),
-                QStringLiteral(QV_SCAN_COMMAND), QStringLiteral("--from"), QStringLiteral("10.232.7.0"),
-                QStringLiteral("--to"), QStringLiteral("10.232.7.255"),
-                QStringLiteral("--game"), QStringLiteral("Counter Strike"),
-                QStringLiteral("--game"), QStringLiteral("Battlefield 1942"),
-                QStringLiteral("--game"), QStringLiteral("Half-Life"),
-                QStringLiteral("--game"), QStringLiteral("Half-Life 2"),
-                QStringLiteral("--format"), QStringLiteral("csv")});
+    scan.start(
+        QStringLiteral("ip"),
+        {QStringLiteral("netns"), QStringLiteral("exec"), lab.ScannerName(),
+         QStringLiteral(QV_SCAN_COMMAND), QStringLiteral("--from"), QStringLiteral("10.232.7.0"),
+         QStringLiteral("--to"), QStringLiteral("10.232.7.255"), QStringLiteral("--game"),
+         QStringLiteral("Counter Strike"), QStringLiteral("--game"),
+         QStringLiteral("Battlefield 1942"), QStringLiteral("--game"), QStringLiteral("Half-Life"),
+         QStringLiteral("--game"), QStringLiteral("Half-Life 2"), QStringLiteral("--format"),
+         QStringLiteral("csv")});
     ASSERT_TRUE(scan.waitForFinished(60000));
     ASSERT_EQ(scan.exitCode(), 0) << scan.readAllStandardError().toStdString();
     const auto segments = capture.Drain();
 
     std::set<Hit> found;
-    const QStringList lines = QString::fromUtf8(scan.readAllStandardOutput()).split('\n', Qt::SkipEmptyParts);
+    const QStringList lines =
+        QString::fromUtf8(scan.readAllStandardOutput()).split('\n', Qt::SkipEmptyParts);
     ASSERT_FALSE(lines.isEmpty());
     EXPECT_EQ(lines[0], "Name,Type,Players,IP");
     for (qsizetype l = 1; l < lines.size(); ++l) {
@@ -124,16 +126,19 @@ TEST(NothingSent, ScanCarriesNoPayloadAndListsExactlyTheServers) {
         for (int g = 0; g < 4; ++g) {
             if (GameTable()[static_cast<std::size_t>(g)].caption == caption) game = g;
         }
-        EXPECT_TRUE(found.insert({game, cells[3]}).second) << "listed twice: " << lines[l].toStdString();
+        EXPECT_TRUE(found.insert({game, cells[3]}).second)
+            << "listed twice: " << lines[l].toStdString();
     }
     EXPECT_EQ(found, expected);
 
     int syns = 0, synAcks = 0, resets = 0;
     std::set<QString> handshakes;
     for (const auto& s : segments) {
-        EXPECT_EQ(s.payload, 0) << "payload " << (s.fromScanner ? "to " : "from ") << s.peer.toStdString();
+        EXPECT_EQ(s.payload, 0) << "payload " << (s.fromScanner ? "to " : "from ")
+                                << s.peer.toStdString();
         EXPECT_EQ(s.flags & ~(TH_SYN | TH_ACK | TH_FIN | TH_RST), 0)
-            << "flags " << int(s.flags) << (s.fromScanner ? " to " : " from ") << s.peer.toStdString();
+            << "flags " << int(s.flags) << (s.fromScanner ? " to " : " from ")
+            << s.peer.toStdString();
         if (s.fromScanner && s.flags == TH_SYN) ++syns;
         if (!s.fromScanner && s.flags == (TH_SYN | TH_ACK)) {
             ++synAcks;
