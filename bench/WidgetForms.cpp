@@ -49,19 +49,28 @@ WidgetForms::WidgetForms(QAbstractItemModel* rows, QWidget* parent) : QWidget(pa
     connect(&labelRefresh_, &QTimer::timeout, this, &WidgetForms::FlushLabels);
 }
 
-int WidgetForms::Check1UBound() const { return static_cast<int>(check1_.size()) - 1; }
+int WidgetForms::Check1UBound() const {
+    return static_cast<int>(check1_.size()) - 1;
+}
 
 int WidgetForms::Check1Value(int i) const {
     switch (check1_[i]->checkState()) {
-    case Qt::Unchecked: return 0;
-    case Qt::Checked: return 1;
-    case Qt::PartiallyChecked: return 2;
+        case Qt::Unchecked:
+            return 0;
+        case Qt::Checked:
+            return 1;
+        case Qt::PartiallyChecked:
+            return 2;
     }
     return 0;
 }
 
-QString WidgetForms::Check1Caption(int i) const { return check1_[i]->text(); }
-QString WidgetForms::TxtPortText(int i) const { return txtPort_[i]->text(); }
+QString WidgetForms::Check1Caption(int i) const {
+    return check1_[i]->text();
+}
+QString WidgetForms::TxtPortText(int i) const {
+    return txtPort_[i]->text();
+}
 QString WidgetForms::BoxText(OctetBox box) const {
     return boxes_[static_cast<std::size_t>(box)]->text();
 }
@@ -83,7 +92,9 @@ void WidgetForms::FlushLabels() {
     if (label1_->text() != caption1_) label1_->setText(caption1_);
     if (label10_->text() != caption10_) label10_->setText(caption10_);
 }
-void WidgetForms::DoEvents() { QCoreApplication::processEvents(); }
+void WidgetForms::DoEvents() {
+    QCoreApplication::processEvents();
+}
 
 void WidgetForms::Tick(int row, const QString& port) {
     check1_[row]->setCheckState(Qt::Checked);

@@ -60,15 +60,16 @@ int main(int argc, char** argv) {
     limit.rlim_cur = limit.rlim_max;
     setrlimit(RLIMIT_NOFILE, &limit);
     const std::int64_t soft = static_cast<std::int64_t>(limit.rlim_cur);
-    const std::int64_t capacity =
-        std::max<std::int64_t>(1, soft - std::min<std::int64_t>(256, std::max<std::int64_t>(16, soft / 4)));
+    const std::int64_t capacity = std::max<std::int64_t>(
+        1, soft - std::min<std::int64_t>(256, std::max<std::int64_t>(16, soft / 4)));
 
     std::vector<std::uint32_t> targets;
     for (int o1 = from[0]; o1 <= to[0]; ++o1)
         for (int o2 = from[1]; o2 <= to[1]; ++o2)
             for (int o3 = from[2]; o3 <= to[2]; ++o3)
                 for (int o4 = from[3]; o4 <= to[3]; ++o4)
-                    targets.push_back(static_cast<std::uint32_t>(o1 << 24 | o2 << 16 | o3 << 8 | o4));
+                    targets.push_back(
+                        static_cast<std::uint32_t>(o1 << 24 | o2 << 16 | o3 << 8 | o4));
 
     const int ep = epoll_create1(EPOLL_CLOEXEC);
     std::vector<std::int64_t> started(static_cast<std::size_t>(soft) + 1, -1);
@@ -114,7 +115,8 @@ int main(int argc, char** argv) {
             sa.sin_family = AF_INET;
             sa.sin_port = htons(port);
             sa.sin_addr.s_addr = htonl(address);
-            if (::connect(fd, reinterpret_cast<sockaddr*>(&sa), sizeof sa) != 0 && errno != EINPROGRESS) {
+            if (::connect(fd, reinterpret_cast<sockaddr*>(&sa), sizeof sa) != 0 &&
+                errno != EINPROGRESS) {
                 ::close(fd);
                 continue;
             }

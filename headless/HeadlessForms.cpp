@@ -16,15 +16,21 @@ HeadlessForms::HeadlessForms() {
               QStringLiteral("255"), QStringLiteral("255")};
 }
 
-int HeadlessForms::Check1UBound() const { return static_cast<int>(GameTable().size()) - 1; }
+int HeadlessForms::Check1UBound() const {
+    return static_cast<int>(GameTable().size()) - 1;
+}
 
-int HeadlessForms::Check1Value(int i) const { return ticks_[static_cast<std::size_t>(i)]; }
+int HeadlessForms::Check1Value(int i) const {
+    return ticks_[static_cast<std::size_t>(i)];
+}
 
 QString HeadlessForms::Check1Caption(int i) const {
     return GameTable()[static_cast<std::size_t>(i)].caption;
 }
 
-QString HeadlessForms::TxtPortText(int i) const { return ports_[static_cast<std::size_t>(i)]; }
+QString HeadlessForms::TxtPortText(int i) const {
+    return ports_[static_cast<std::size_t>(i)];
+}
 
 QString HeadlessForms::BoxText(OctetBox box) const {
     return boxes_[static_cast<std::size_t>(box)];
@@ -38,7 +44,9 @@ void HeadlessForms::SetBoxText(OctetBox box, const QString& text) {
     if (onBoxChange) onBoxChange();
 }
 
-void HeadlessForms::SetLabel1Caption(const QString& text) { label1_ = text; }
+void HeadlessForms::SetLabel1Caption(const QString& text) {
+    label1_ = text;
+}
 
 void HeadlessForms::SetLabel10Caption(const QString& text) {
     label10_ = text;
@@ -46,7 +54,9 @@ void HeadlessForms::SetLabel10Caption(const QString& text) {
     if (onLabelsSet) onLabelsSet();
 }
 
-void HeadlessForms::DoEvents() { QCoreApplication::processEvents(); }
+void HeadlessForms::DoEvents() {
+    QCoreApplication::processEvents();
+}
 
 void HeadlessForms::Tick(int row, const QString& port) {
     ticks_[static_cast<std::size_t>(row)] = 1;

@@ -7,13 +7,15 @@ namespace qv {
 ProgressMeter::ProgressMeter(std::FILE* stream)
     : ProgressMeter(stream, stream != nullptr && ::isatty(fileno(stream)) == 1) {}
 
-ProgressMeter::ProgressMeter(std::FILE* stream, bool enabled) : stream_(stream), enabled_(enabled) {}
+ProgressMeter::ProgressMeter(std::FILE* stream, bool enabled)
+    : stream_(stream), enabled_(enabled) {}
 
 QString ProgressMeter::Line(const Figures& f) {
-    const double share = f.total > 0 ? static_cast<double>(f.scanned) / static_cast<double>(f.total)
-                                     : 1.0;
+    const double share =
+        f.total > 0 ? static_cast<double>(f.scanned) / static_cast<double>(f.total) : 1.0;
     const int filled = static_cast<int>(share * BarWidth);
-    const QString bar = QString(filled, QLatin1Char('#')) + QString(BarWidth - filled, QLatin1Char('.'));
+    const QString bar =
+        QString(filled, QLatin1Char('#')) + QString(BarWidth - filled, QLatin1Char('.'));
     return QStringLiteral("[%1] %2/%3 addresses  %4 probes  %5 found")
         .arg(bar)
         .arg(f.scanned)
@@ -22,10 +24,12 @@ QString ProgressMeter::Line(const Figures& f) {
         .arg(f.found);
 }
 
+bool ProgressMeter::Due() const {
+    return enabled_ && (!drawn_ || sinceDraw_.elapsed() >= MinIntervalMilliseconds);
+}
+
 void ProgressMeter::Update(const Figures& figures) {
-    if (!enabled_) return;
-    if (drawn_ && sinceDraw_.elapsed() < MinIntervalMilliseconds) return;
-    Draw(figures);
+    if (Due()) Draw(figures);
 }
 
 void ProgressMeter::Finish(const Figures& figures) {

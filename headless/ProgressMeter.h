@@ -25,6 +25,8 @@ public:
     ProgressMeter(std::FILE* stream, bool enabled);
 
     bool Enabled() const { return enabled_; }
+    // True when an Update now would draw: lets the caller skip gathering the figures.
+    bool Due() const;
     // Redraws the line unless it was redrawn less than MinInterval ago.
     void Update(const Figures& figures);
     // Draws the final figures and ends the line.

@@ -23,9 +23,12 @@ ResultWriter::ResultWriter(const FoundServerList& list, PortOfGame portOfGame)
 
 QByteArray ResultWriter::Write(OutputFormat format) const {
     switch (format) {
-    case OutputFormat::Table: return Table();
-    case OutputFormat::Csv: return Csv();
-    case OutputFormat::Json: return Json();
+        case OutputFormat::Table:
+            return Table();
+        case OutputFormat::Csv:
+            return Csv();
+        case OutputFormat::Json:
+            return Json();
     }
     return Table();
 }
@@ -75,17 +78,27 @@ QString ResultWriter::JsonString(const QString& text) {
     QString out = QStringLiteral("\"");
     for (QChar c : text) {
         switch (c.unicode()) {
-        case '"': out += QLatin1String("\\\""); break;
-        case '\\': out += QLatin1String("\\\\"); break;
-        case '\n': out += QLatin1String("\\n"); break;
-        case '\r': out += QLatin1String("\\r"); break;
-        case '\t': out += QLatin1String("\\t"); break;
-        default:
-            if (c.unicode() < 0x20) {
-                out += QStringLiteral("\\u%1").arg(c.unicode(), 4, 16, QLatin1Char('0'));
-            } else {
-                out += c;
-            }
+            case '"':
+                out += QLatin1String("\\\"");
+                break;
+            case '\\':
+                out += QLatin1String("\\\\");
+                break;
+            case '\n':
+                out += QLatin1String("\\n");
+                break;
+            case '\r':
+                out += QLatin1String("\\r");
+                break;
+            case '\t':
+                out += QLatin1String("\\t");
+                break;
+            default:
+                if (c.unicode() < 0x20) {
+                    out += QStringLiteral("\\u%1").arg(c.unicode(), 4, 16, QLatin1Char('0'));
+                } else {
+                    out += c;
+                }
         }
     }
     return out + QLatin1Char('"');

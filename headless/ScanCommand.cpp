@@ -63,7 +63,11 @@ int RunScanCommand(const QStringList& arguments, std::FILE* out, std::FILE* err)
         return ProgressMeter::Figures{forms.AddressesScanned(), total, forms.ProbesStarted(),
                                       listView1.Count()};
     };
-    if (meter.Enabled()) forms.onLabelsSet = [&] { meter.Update(figures()); };
+    if (meter.Enabled()) {
+        forms.onLabelsSet = [&] {
+            if (meter.Due()) meter.Update(figures());
+        };
+    }
 
     scanner.Refresh();
 

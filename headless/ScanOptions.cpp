@@ -9,7 +9,9 @@ namespace {
 // the 32-bit tick arithmetic of the sweep.
 constexpr std::int32_t MaxTimeoutSeconds = 86400;
 
-QString Quoted(const QString& text) { return QLatin1Char('\'') + text + QLatin1Char('\''); }
+QString Quoted(const QString& text) {
+    return QLatin1Char('\'') + text + QLatin1Char('\'');
+}
 
 // Plain decimal digits only: no sign, no blanks, no hexadecimal. Leading zeros are allowed; the
 // digit cap only keeps the arithmetic far from overflow.
@@ -169,7 +171,8 @@ QString UsageText() {
         "  --to A.B.C.D       highest value of each octet (default: around the local address)\n"
         "                     every octet runs from its --from value to its --to value\n"
         "  --game NAME[=PORT] a game to look for, with its usual port unless one is given;\n"
-        "                     repeatable: \"Counter Strike\" (27015), \"Battlefield 1942\" (14567),\n"
+        "                     repeatable: \"Counter Strike\" (27015), \"Battlefield 1942\" "
+        "(14567),\n"
         "                     \"Half-Life\" (6003), \"Half-Life 2\" (27015)\n"
         "  --timeout SECONDS  how long an attempt may wait for an answer (default 5)\n"
         "  --format FORMAT    table, csv or json (default table)\n"

@@ -1,5 +1,5 @@
-#include <gtest/gtest.h>
 #include <arpa/inet.h>
+#include <gtest/gtest.h>
 #include <netinet/in.h>
 #include <sys/socket.h>
 #include <unistd.h>
@@ -45,8 +45,11 @@ protected:
     ~LoopbackScan() override { SetTickSource(nullptr); }
 
     QStringList Arguments(const char* format) const {
-        return {"--from", "127.0.77.1", "--to", "127.0.77.30", "--game",
-                "Counter Strike=" + csPort, "--game", "Half-Life 2=" + hl2Port, "--format", format};
+        return {"--from",   "127.0.77.1",
+                "--to",     "127.0.77.30",
+                "--game",   "Counter Strike=" + csPort,
+                "--game",   "Half-Life 2=" + hl2Port,
+                "--format", format};
     }
 
     test::Listeners listeners;
@@ -65,8 +68,7 @@ TEST_F(LoopbackScan, CsvHasTheHeaderAndOneRowPerAcceptedProbe) {
     // Rows stand in the order the connections were accepted, which the kernel decides.
     std::sort(lines.begin(), lines.end());
     const std::vector<std::string> expected{
-        "..,Counter Strike|1000,..,127.0.77.3",
-        "..,Counter Strike|1000,..,127.0.77.9",
+        "..,Counter Strike|1000,..,127.0.77.3", "..,Counter Strike|1000,..,127.0.77.9",
         "..,Half-Life \u00B2|1000,..,127.0.77.9",  // UTF-8 C2 B2, never the digit 2
     };
     EXPECT_EQ(lines, expected);
@@ -113,10 +115,9 @@ TEST(ScanCommand, TimeOutShorterThanTheServersAnswerLeavesItOut) {
 
     QElapsedTimer clock;
     clock.start();
-    const test::CommandResult result =
-        test::RunCommand({"--from", "127.0.78.1", "--to", "127.0.78.8", "--game",
-                          "Half-Life=" + QString::number(port), "--timeout", "1", "--format",
-                          "csv"});
+    const test::CommandResult result = test::RunCommand(
+        {"--from", "127.0.78.1", "--to", "127.0.78.8", "--game",
+         "Half-Life=" + QString::number(port), "--timeout", "1", "--format", "csv"});
     const qint64 elapsed = clock.elapsed();
     ::close(filler);
 
@@ -139,13 +140,13 @@ TEST(ScanCommand, DefaultRangeIsTheWindowsSuggestionWithHostsOneToTwenty) {
     for (const char* address : {"127.0.45.20", "127.0.34.1", "127.0.46.1", "127.0.40.21"}) {
         listeners.Add(address, port);
     }
-    const test::CommandResult result =
-        test::RunCommand({"--game", "Battlefield 1942=" + QString::number(port), "--format",
-                          "csv"});
+    const test::CommandResult result = test::RunCommand(
+        {"--game", "Battlefield 1942=" + QString::number(port), "--format", "csv"});
     qunsetenv("QUORVALINTH_LOCAL_ADDRESS");
     ASSERT_EQ(result.status, 0) << result.err;
     std::vector<std::string> ips;
-    for (const std::string& line : Lines(result.out)) ips.push_back(line.substr(line.rfind(',') + 1));
+    for (const std::string& line : Lines(result.out))
+        ips.push_back(line.substr(line.rfind(',') + 1));
     std::sort(ips.begin() + 1, ips.end());
     EXPECT_EQ(ips, (std::vector<std::string>{"IP", "127.0.35.1", "127.0.45.20"}));
 }

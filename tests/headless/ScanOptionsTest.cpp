@@ -19,7 +19,9 @@ struct GoodCase {
     OutputFormat format;
 };
 
-void PrintTo(const GoodCase& c, std::ostream* os) { *os << c.name; }
+void PrintTo(const GoodCase& c, std::ostream* os) {
+    *os << c.name;
+}
 
 class GoodOptions : public ::testing::TestWithParam<GoodCase> {};
 
@@ -38,20 +40,36 @@ TEST_P(GoodOptions, ParseTo) {
 
 INSTANTIATE_TEST_SUITE_P(
     Table, GoodOptions,
-    ::testing::Values(
-        GoodCase{"DefaultsWithTheTablePort", {"--game", "Counter Strike"}, {{0, "27015"}},
-                 std::nullopt, std::nullopt, 5, OutputFormat::Table},
-        GoodCase{"EveryOptionBothSpellings",
-                 {"--game", "half-life 2", "--game=Battlefield 1942=14568", "--from", "10.0.0.1",
-                  "--to=10.0.3.20", "--timeout", "9", "--format", "JSON"},
-                 {{3, "27015"}, {1, "14568"}}, std::array<int, 4>{10, 0, 0, 1},
-                 std::array<int, 4>{10, 0, 3, 20}, 9, OutputFormat::Json},
-        // "Half-Life" must not be taken for "Half-Life ²", nor the other way round.
-        GoodCase{"HalfLifeIsNotHalfLife2", {"--game", "HALF-LIFE=006004", "--format", "csv"},
-                 {{2, "6004"}}, std::nullopt, std::nullopt, 5, OutputFormat::Csv},
-        GoodCase{"SuperscriptCaption", {"--game", "Half-Life \u00B2", "--from", "0.0.0.0"},
-                 {{3, "27015"}}, std::array<int, 4>{0, 0, 0, 0}, std::nullopt, 5,
-                 OutputFormat::Table}),
+    ::testing::Values(GoodCase{"DefaultsWithTheTablePort",
+                               {"--game", "Counter Strike"},
+                               {{0, "27015"}},
+                               std::nullopt,
+                               std::nullopt,
+                               5,
+                               OutputFormat::Table},
+                      GoodCase{"EveryOptionBothSpellings",
+                               {"--game", "half-life 2", "--game=Battlefield 1942=14568", "--from",
+                                "10.0.0.1", "--to=10.0.3.20", "--timeout", "9", "--format", "JSON"},
+                               {{3, "27015"}, {1, "14568"}},
+                               std::array<int, 4>{10, 0, 0, 1},
+                               std::array<int, 4>{10, 0, 3, 20},
+                               9,
+                               OutputFormat::Json},
+                      // "Half-Life" must not be taken for "Half-Life ²", nor the other way round.
+                      GoodCase{"HalfLifeIsNotHalfLife2",
+                               {"--game", "HALF-LIFE=006004", "--format", "csv"},
+                               {{2, "6004"}},
+                               std::nullopt,
+                               std::nullopt,
+                               5,
+                               OutputFormat::Csv},
+                      GoodCase{"SuperscriptCaption",
+                               {"--game", "Half-Life \u00B2", "--from", "0.0.0.0"},
+                               {{3, "27015"}},
+                               std::array<int, 4>{0, 0, 0, 0},
+                               std::nullopt,
+                               5,
+                               OutputFormat::Table}),
     [](const ::testing::TestParamInfo<GoodCase>& info) { return std::string(info.param.name); });
 
 struct BadCase {
@@ -60,7 +78,9 @@ struct BadCase {
     const char* option;  // must be named in the message
 };
 
-void PrintTo(const BadCase& c, std::ostream* os) { *os << c.name; }
+void PrintTo(const BadCase& c, std::ostream* os) {
+    *os << c.name;
+}
 
 class BadOptions : public ::testing::TestWithParam<BadCase> {};
 
@@ -103,13 +123,20 @@ TEST(ProbeAddressText, OnlyPlainDottedQuadsAreConnected) {
         bool ok;
         std::uint32_t address;
     } cases[] = {
-        {"127.0.0.1", true, 0x7F000001},     {"255.255.255.255", true, 0xFFFFFFFF},
-        {"0.0.0.0", true, 0},                {"010.001.000.009", true, 0x0A010009},
-        {"192.168.0.300", false, 0},         {"-1.0.0.1", false, 0},
-        {"1.2.3", false, 0},                 {"1.2.3.4.5", false, 0},
-        {"1..3.4", false, 0},                {"1.2.3.", false, 0},
-        {".1.2.3", false, 0},                {"1.2.3.0004", false, 0},
-        {"1.2.3.4 ", false, 0},              {"localhost", false, 0},
+        {"127.0.0.1", true, 0x7F000001},
+        {"255.255.255.255", true, 0xFFFFFFFF},
+        {"0.0.0.0", true, 0},
+        {"010.001.000.009", true, 0x0A010009},
+        {"192.168.0.300", false, 0},
+        {"-1.0.0.1", false, 0},
+        {"1.2.3", false, 0},
+        {"1.2.3.4.5", false, 0},
+        {"1..3.4", false, 0},
+        {"1.2.3.", false, 0},
+        {".1.2.3", false, 0},
+        {"1.2.3.0004", false, 0},
+        {"1.2.3.4 ", false, 0},
+        {"localhost", false, 0},
         {"", false, 0},
     };
     for (const auto& c : cases) {
