@@ -1,0 +1,201 @@
+"""One end-to-end session: its own Xvfb, session D-Bus, AT-SPI bus and the real program, driven
+by xdotool (XTest) and read back through AT-SPI and the framebuffer.
+
+Every helper process is started here in a process group of its own and ended by that group's id,
+so nothing else on the machine is touched. Import this module before pyatspi: the AT-SPI client
+library reads the bus addresses from the environment when it is first loaded."""
+
+import os
+import random
+import selectors
+import signal
+import socket
+import subprocess
+import sys
+import threading
+import time
+
+import xdisplay
+
+PROGRAM = os.environ.get("QUORVALINTH_PROGRAM", "")
+SCREEN_WIDTH, SCREEN_HEIGHT = 1024, 768
+MAIN_CAPTION = "Quorvalinth v0.5.18"
+# The address the program takes as its own, so that the range it suggests stays on loopback.
+LOCAL_ADDRESS = "127.0.1.1"
+
+
+def wait_until(predicate, timeout, interval=0.01):
+    """Polls `predicate` until it returns something true; returns that, or None on time-out."""
+    deadline = time.monotonic() + timeout
+    while True:
+        value = predicate()
+        if value:
+            return value
+        if time.monotonic() >= deadline:
+            return None
+        time.sleep(interval)
+
+
+class Session:
+    def __init__(self):
+        self._groups = []
+        self.program = None
+        self.display = None
+
+    # --- services -------------------------------------------------------------------------
+
+    def start_services(self):
+        """Xvfb, a session bus and the accessibility bus; sets DISPLAY and the bus address in
+        this process's environment for the AT-SPI client and every child."""
+        read_fd, write_fd = os.pipe()
+        xvfb = self._spawn(["Xvfb", "-displayfd", str(write_fd), "-screen", "0",
+                            "%dx%dx24" % (SCREEN_WIDTH, SCREEN_HEIGHT), "-nolisten", "tcp"],
+                           pass_fds=(write_fd,))
+        os.close(write_fd)
+        number = b""
+        with os.fdopen(read_fd, "rb") as pipe:
+            while not number.endswith(b"\n"):
+                chunk = pipe.read(1)
+                if not chunk:
+                    raise RuntimeError("Xvfb did not start (status %s)" % xvfb.poll())
+                number += chunk
+        os.environ["DISPLAY"] = ":" + number.decode().strip()
+        os.environ.pop("QT_QPA_PLATFORM", None)
+
+        bus = self._spawn(["dbus-daemon", "--session", "--nofork", "--print-address=1"],
+                          stdout=subprocess.PIPE)
+        address = bus.stdout.readline().decode().strip()
+        bus.stdout.close()
+        if not address:
+            raise RuntimeError("the session bus did not start")
+        os.environ["DBUS_SESSION_BUS_ADDRESS"] = address
+        # The launcher starts the accessibility bus and publishes it on the session bus and on
+        # the root window; the registry is then activated on that bus by the first client.
+        self._spawn(["/usr/libexec/at-spi-bus-launcher", "--launch-immediately", "--a11y=1"])
+        self.display = xdisplay.Display(os.environ["DISPLAY"])
+
+    def start_program(self, extra_env=None):
+        env = dict(os.environ)
+        env["QUORVALINTH_LOCAL_ADDRESS"] = LOCAL_ADDRESS
+        env["QT_LINUX_ACCESSIBILITY_ALWAYS_ON"] = "1"
+        env.pop("QT_QPA_PLATFORM", None)
+        env.update(extra_env or {})
+        self.program = self._spawn([PROGRAM], env=env, group=False)
+        return self.program
+
+    def main_window_id(self, timeout=20):
+        def search():
+            found = subprocess.run(["xdotool", "search", "--onlyvisible", "--name",
+                                    "^%s$" % MAIN_CAPTION.replace(".", r"\.")],
+                                   capture_output=True, text=True)
+            return found.stdout.split()[0] if found.stdout.split() else None
+        return wait_until(search, timeout, 0.05)
+
+    def stop(self):
+        if self.program and self.program.poll() is None:
+            self.program.kill()
+            self.program.wait()
+        if self.display:
+            self.display.close()
+            self.display = None
+        for process in reversed(self._groups):
+            if process.poll() is None:
+                try:
+                    os.killpg(process.pid, signal.SIGTERM)
+                except ProcessLookupError:
+                    pass
+                try:
+                    process.wait(timeout=3)
+                except subprocess.TimeoutExpired:
+                    os.killpg(process.pid, signal.SIGKILL)
+                    process.wait()
+        self._groups = []
+
+    def _spawn(self, argv, group=True, **kwargs):
+        kwargs.setdefault("stdout", subprocess.DEVNULL)
+        kwargs.setdefault("stderr", subprocess.DEVNULL)
+        kwargs.setdefault("stdin", subprocess.DEVNULL)
+        process = subprocess.Popen(argv, start_new_session=True, **kwargs)
+        if group:
+            self._groups.append(process)
+        return process
+
+    # --- real input -----------------------------------------------------------------------
+
+    @staticmethod
+    def xdotool(*args):
+        subprocess.run(["xdotool"] + [str(a) for a in args], check=True)
+
+    def move_pointer(self, x, y):
+        self.xdotool("mousemove", x, y)
+
+    def click_at(self, x, y, button=1):
+        self.xdotool("mousemove", x, y, "click", button)
+
+    def window_geometry(self, window):
+        out = subprocess.run(["xdotool", "getwindowgeometry", "--shell", window],
+                             capture_output=True, text=True, check=True).stdout
+        values = dict(line.split("=", 1) for line in out.split())
+        return int(values["X"]), int(values["Y"]), int(values["WIDTH"]), int(values["HEIGHT"])
+
+
+class Listeners:
+    """TCP listeners on loopback addresses standing for game servers. Each accepted connection is
+    taken off the queue and closed, so a long test never fills a backlog."""
+
+    def __init__(self):
+        self._sockets = []
+        self._selector = selectors.DefaultSelector()
+        self._stop = threading.Event()
+        self._thread = None
+        self.accepted = {}
+
+    @staticmethod
+    def free_port(address="127.0.0.1"):
+        probe = socket.socket()
+        probe.bind((address, 0))
+        port = probe.getsockname()[1]
+        probe.close()
+        return port
+
+    def listen(self, address, port):
+        assert address.startswith("127."), "listeners stay on loopback"
+        server = socket.socket()
+        server.setsockopt(socket.SOL_SOCKET, socket.SO_REUSEADDR, 1)
+        server.bind((address, port))
+        server.listen(128)
+        server.setblocking(False)
+        self._sockets.append(server)
+        self._selector.register(server, selectors.EVENT_READ, address)
+        if self._thread is None:
+            self._thread = threading.Thread(target=self._serve, daemon=True)
+            self._thread.start()
+
+    def _serve(self):
+        while not self._stop.is_set():
+            for key, _ in self._selector.select(timeout=0.05):
+                try:
+                    connection, _ = key.fileobj.accept()
+                    connection.close()
+                    self.accepted[key.data] = self.accepted.get(key.data, 0) + 1
+                except (BlockingIOError, OSError):
+                    pass
+
+    def close(self):
+        self._stop.set()
+        if self._thread:
+            self._thread.join()
+        for server in self._sockets:
+            self._selector.unregister(server)
+            server.close()
+        self._sockets = []
+
+
+def random_third_octet():
+    # Tests of other developers may bind listeners on loopback too: a third octet of our own
+    # and a port of our own keep their servers out of our rows.
+    return random.randint(100, 250)
+
+
+def log(*args):
+    print(*args, file=sys.stderr, flush=True)

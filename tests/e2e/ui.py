@@ -1,0 +1,173 @@
+"""The main window as an assistive-technology client sees it, plus real pointer and keyboard input
+aimed at the places AT-SPI reports. Import only after Session.start_services(): pyatspi picks up
+the session and accessibility buses when it is first loaded."""
+
+import re
+import time
+
+import pyatspi
+
+import session
+
+APP_NAME = "Quorvalinth"
+GAMES = ["Counter Strike", "Battlefield 1942", "Half-Life", "Half-Life \u00b2"]
+FROM_BOXES = ["From octet %d" % i for i in range(1, 5)]
+TO_BOXES = ["To octet %d" % i for i in range(1, 5)]
+SCANNED = re.compile(r"^(\d+) IP-adresses scanned$")
+CONNECTIONS = re.compile(r"^(\d+) connections$")
+
+
+def extents(accessible):
+    box = accessible.queryComponent().getExtents(pyatspi.DESKTOP_COORDS)
+    return box.x, box.y, box.width, box.height
+
+
+def centre(accessible):
+    x, y, w, h = extents(accessible)
+    return x + w // 2, y + h // 2
+
+
+def action_names(accessible):
+    try:
+        action = accessible.queryAction()
+    except NotImplementedError:
+        return []
+    return [action.getName(i) for i in range(action.nActions)]
+
+
+def press(accessible):
+    """Runs the accessible's press action; returns how long the call took to come back."""
+    action = accessible.queryAction()
+    names = [action.getName(i) for i in range(action.nActions)]
+    index = names.index("Press")
+    started = time.monotonic()
+    action.doAction(index)
+    return time.monotonic() - started
+
+
+def text_of(accessible):
+    return accessible.queryText().getText(0, -1)
+
+
+class MainWindow:
+    def __init__(self, sess, timeout=20):
+        self.session = sess
+        self.app = session.wait_until(self._find_app, timeout, 0.1)
+        if self.app is None:
+            raise RuntimeError("the program did not appear on the accessibility bus")
+        self.frame = session.wait_until(
+            lambda: self._first(self.app, lambda a: a.name == session.MAIN_CAPTION), timeout, 0.1)
+        if self.frame is None:
+            raise RuntimeError("the main window did not appear on the accessibility bus")
+        self._cache = {}
+
+    @staticmethod
+    def _find_app():
+        desktop = pyatspi.Registry.getDesktop(0)
+        for app in desktop:
+            if app is not None and app.name == APP_NAME:
+                return app
+        return None
+
+    @staticmethod
+    def _first(root, predicate):
+        return pyatspi.findDescendant(root, predicate)
+
+    def find(self, name, role=None):
+        key = (name, role)
+        if key not in self._cache:
+            found = self._first(self.frame, lambda a: a is not None and a.name == name and (
+                role is None or a.getRoleName() == role))
+            if found is None:
+                raise LookupError("no control named %r (role %r)" % (name, role))
+            self._cache[key] = found
+        return self._cache[key]
+
+    def find_all(self, predicate):
+        return pyatspi.findAllDescendants(self.frame, predicate)
+
+    def button(self, caption):
+        return self.find(caption, "push button")
+
+    def check_box(self, game):
+        return self.find(game, "check box")
+
+    def port_box(self, game):
+        return self.find(game + " port", "text")
+
+    def list_view(self):
+        return self.find("Found servers")
+
+    # --- reading --------------------------------------------------------------------------
+
+    def progress(self):
+        """(addresses scanned, connections) from the two progress labels; None before a scan."""
+        scanned = connections = None
+        for label in self.find_all(lambda a: a is not None and a.getRoleName() == "label"):
+            if SCANNED.match(label.name):
+                scanned = int(SCANNED.match(label.name).group(1))
+            elif CONNECTIONS.match(label.name):
+                connections = int(CONNECTIONS.match(label.name).group(1))
+        return scanned, connections
+
+    def progress_labels(self):
+        """The texts of every label that is neither fixed chrome nor a dot: the progress texts."""
+        fixed = {"Find your quorvalinth", "Range", "."}
+        return [label.name for label in
+                self.find_all(lambda a: a is not None and a.getRoleName() == "label")
+                if label.name not in fixed]
+
+    def rows(self):
+        table = self.list_view().queryTable()
+        return [tuple(table.getAccessibleAt(r, c).name for c in range(table.nColumns))
+                for r in range(table.nRows)]
+
+    def is_checked(self, game):
+        return self.check_box(game).getState().contains(pyatspi.STATE_CHECKED)
+
+    # --- real input -----------------------------------------------------------------------
+
+    def click(self, accessible, dx=None, dy=None):
+        x, y, w, h = extents(accessible)
+        self.session.click_at(x + (w // 2 if dx is None else dx), y + (h // 2 if dy is None else dy))
+
+    def type_into(self, accessible, text):
+        """Clicks into a text box, selects what it holds and types over it with real keys; an
+        empty text deletes the selection."""
+        self.click(accessible)
+        keys = ["key", "--clearmodifiers", "ctrl+a"]
+        if text:
+            self.session.xdotool(*keys)
+            self.session.xdotool("type", "--delay", "4", text)
+        else:
+            self.session.xdotool(*keys, "BackSpace")
+
+    def set_range(self, start, end, typed=True):
+        """Writes two dotted addresses into the from and to rows."""
+        for names, address in ((FROM_BOXES, start), (TO_BOXES, end)):
+            for name, octet in zip(names, address.split(".")):
+                box = self.find(name, "text")
+                if typed:
+                    self.type_into(box, octet)
+                else:
+                    box.queryEditableText().setTextContents(octet)
+        expected = start.split(".") + end.split(".")
+        got = session.wait_until(
+            lambda: [text_of(self.find(n, "text")) for n in FROM_BOXES + TO_BOXES] == expected, 5)
+        if not got:
+            raise AssertionError("range boxes hold %r, not %r" % (
+                [text_of(self.find(n, "text")) for n in FROM_BOXES + TO_BOXES], expected))
+
+    def tick(self, game, ticked=True):
+        if self.is_checked(game) != ticked:
+            # The port box covers the right end of the check box: aim at the tick mark.
+            self.click(self.check_box(game), dx=8)
+        if not session.wait_until(lambda: self.is_checked(game) == ticked, 3):
+            raise AssertionError("%s did not become %s" % (game, "ticked" if ticked else "clear"))
+
+    def click_button(self, caption):
+        self.click(self.button(caption))
+
+    def wait_scan_end(self, expected_scanned, timeout=60):
+        """Waits until the scanned count reaches `expected_scanned` and holds still."""
+        return session.wait_until(lambda: self.progress()[0] == expected_scanned, timeout, 0.1)
