@@ -126,6 +126,12 @@ class Session:
     def xdotool(*args):
         subprocess.run(["xdotool"] + [str(a) for a in args], check=True)
 
+    @staticmethod
+    def type_text(text):
+        # Through stdin: a text such as "-1" would be taken for an option.
+        subprocess.run(["xdotool", "type", "--delay", "4", "--file", "-"], input=text.encode(),
+                       check=True)
+
     def move_pointer(self, x, y):
         self.xdotool("mousemove", x, y)
 
@@ -191,10 +197,37 @@ class Listeners:
         self._sockets = []
 
 
-def random_third_octet():
-    # Tests of other developers may bind listeners on loopback too: a third octet of our own
-    # and a port of our own keep their servers out of our rows.
-    return random.randint(100, 250)
+def listening_sockets():
+    """(address, port) of every listening IPv4 TCP socket on the machine, "0.0.0.0" for the
+    wildcard, read from /proc so that no tool is needed."""
+    found = []
+    try:
+        with open("/proc/net/tcp") as table:
+            next(table)
+            for line in table:
+                fields = line.split()
+                if fields[3] != "0A":
+                    continue
+                address_hex, port_hex = fields[1].split(":")
+                address = socket.inet_ntoa(bytes.fromhex(address_hex)[::-1])
+                found.append((address, int(port_hex, 16)))
+    except OSError:
+        pass
+    return found
+
+
+def wildcard_ports():
+    """Ports that something on the machine accepts on every local address."""
+    return sorted({port for address, port in listening_sockets() if address == "0.0.0.0"})
+
+
+def quiet_third_octet():
+    """A third octet x such that nothing listens on 127.0.x.0/24 yet. Other tests on the machine
+    bind listeners on loopback too; a network and ports of our own keep theirs out of our rows."""
+    busy = {address.split(".")[2] for address, _ in listening_sockets()
+            if address.startswith("127.0.")}
+    choices = [x for x in range(100, 251) if str(x) not in busy]
+    return random.choice(choices or list(range(100, 251)))
 
 
 def log(*args):

@@ -101,7 +101,7 @@ class TypedScan(unittest.TestCase):
         stop_program()
 
     def test_rows_of_the_listeners_appear_cell_by_cell(self):
-        third = session.random_third_octet()
+        third = session.quiet_third_octet()
         port = session.Listeners.free_port("127.0.%d.3" % third)
         hosts = [3, 7, 12, 20]
         for host in hosts:

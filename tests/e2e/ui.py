@@ -13,6 +13,8 @@ APP_NAME = "Quorvalinth"
 GAMES = ["Counter Strike", "Battlefield 1942", "Half-Life", "Half-Life \u00b2"]
 FROM_BOXES = ["From octet %d" % i for i in range(1, 5)]
 TO_BOXES = ["To octet %d" % i for i in range(1, 5)]
+GLYPH_NORMAL = (92, 140, 161)
+GLYPH_HOVER = (125, 191, 219)  # the skin colour
 SCANNED = re.compile(r"^(\d+) IP-adresses scanned$")
 CONNECTIONS = re.compile(r"^(\d+) connections$")
 
@@ -138,7 +140,7 @@ class MainWindow:
         keys = ["key", "--clearmodifiers", "ctrl+a"]
         if text:
             self.session.xdotool(*keys)
-            self.session.xdotool("type", "--delay", "4", text)
+            self.session.type_text(text)
         else:
             self.session.xdotool(*keys, "BackSpace")
 
@@ -167,6 +169,27 @@ class MainWindow:
 
     def click_button(self, caption):
         self.click(self.button(caption))
+
+    def answer_time(self, limit=2.0):
+        """How long the window takes to show a hover change: the pointer goes onto the minimise
+        glyph and back onto the bare background, and the glyph's pixel is watched until it lights
+        and goes dark again. Returns the slower of the two, or `limit` when one never came."""
+        glyph = next(g for g in self.find_all(lambda a: a is not None and a.name == "Minimise")
+                     if extents(g)[2] > 0)
+        left, top, _, _ = extents(glyph)
+        x, y = left + 10, top + 9
+        display = self.session.display
+
+        def colour():
+            return display.shot(x, y, 1, 1).pixel(x, y)
+        worst = 0.0
+        for target, want in (((x, y), GLYPH_HOVER), ((left - 60, top + 200), GLYPH_NORMAL)):
+            started = time.monotonic()
+            self.session.move_pointer(*target)
+            if not session.wait_until(lambda: colour() == want, limit, 0.002):
+                return limit
+            worst = max(worst, time.monotonic() - started)
+        return worst
 
     def wait_scan_end(self, expected_scanned, timeout=60):
         """Waits until the scanned count reaches `expected_scanned` and holds still."""
