@@ -1,5 +1,6 @@
 #include "scanner/AddressList.h"
 
+#include <charconv>
 #include <limits>
 
 namespace qv {
@@ -39,7 +40,14 @@ QString AddressList::At(Position i) const {
         octet[o] = from_[o] + rest % size_[o];
         rest /= size_[o];
     }
-    return QStringLiteral("%1.%2.%3.%4").arg(octet[0]).arg(octet[1]).arg(octet[2]).arg(octet[3]);
+    // Written by hand rather than with QString::arg: this runs once per position of every scan.
+    char text[4 * 11];  // four octets of up to ten digits each, three dots
+    char* end = text;
+    for (int o = 0; o < 4; ++o) {
+        if (o > 0) *end++ = '.';
+        end = std::to_chars(end, text + sizeof text, octet[o]).ptr;
+    }
+    return QString::fromLatin1(text, static_cast<qsizetype>(end - text));
 }
 
 std::optional<std::int64_t> ParseOctetBox(const QString& text) {
