@@ -185,7 +185,7 @@ class MainWindow:
         worst = 0.0
         for target, want in (((x, y), GLYPH_HOVER), ((left - 60, top + 200), GLYPH_NORMAL)):
             started = time.monotonic()
-            self.session.move_pointer(*target)
+            display.move_pointer(*target)
             if not session.wait_until(lambda: colour() == want, limit, 0.002):
                 return limit
             worst = max(worst, time.monotonic() - started)

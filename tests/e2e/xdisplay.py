@@ -8,6 +8,7 @@ import ctypes.util
 
 _x11 = ctypes.CDLL(ctypes.util.find_library("X11") or "libX11.so.6")
 _xext = ctypes.CDLL(ctypes.util.find_library("Xext") or "libXext.so.6")
+_xtst = ctypes.CDLL(ctypes.util.find_library("Xtst") or "libXtst.so.6")
 
 _ulong = ctypes.c_ulong
 _x11.XOpenDisplay.restype = ctypes.c_void_p
@@ -29,6 +30,14 @@ _x11.XNextEvent.argtypes = [ctypes.c_void_p, ctypes.c_void_p]
 _x11.XFree.argtypes = [ctypes.c_void_p]
 _x11.XSetErrorHandler.restype = ctypes.c_void_p
 _x11.XSetErrorHandler.argtypes = [ctypes.c_void_p]
+_x11.XStringToKeysym.restype = _ulong
+_x11.XStringToKeysym.argtypes = [ctypes.c_char_p]
+_x11.XKeysymToKeycode.restype = ctypes.c_ubyte
+_x11.XKeysymToKeycode.argtypes = [ctypes.c_void_p, _ulong]
+_xtst.XTestFakeMotionEvent.argtypes = [ctypes.c_void_p, ctypes.c_int, ctypes.c_int,
+                                       ctypes.c_int, _ulong]
+_xtst.XTestFakeButtonEvent.argtypes = [ctypes.c_void_p, ctypes.c_uint, ctypes.c_int, _ulong]
+_xtst.XTestFakeKeyEvent.argtypes = [ctypes.c_void_p, ctypes.c_uint, ctypes.c_int, _ulong]
 _xext.XShapeGetRectangles.restype = ctypes.c_void_p
 _xext.XShapeGetRectangles.argtypes = [ctypes.c_void_p, _ulong, ctypes.c_int,
                                       ctypes.POINTER(ctypes.c_int),
@@ -122,6 +131,26 @@ class Display:
                     for i in range(count.value)]
         finally:
             _x11.XFree(rects)
+
+    # --- XTest input, the same path xdotool takes, without a process per event -------------
+
+    def move_pointer(self, x, y):
+        _xtst.XTestFakeMotionEvent(self._dpy, -1, x, y, 0)
+        _x11.XSync(self._dpy, 0)
+
+    def click(self, button=1):
+        _xtst.XTestFakeButtonEvent(self._dpy, button, 1, 0)
+        _xtst.XTestFakeButtonEvent(self._dpy, button, 0, 0)
+        _x11.XSync(self._dpy, 0)
+
+    def key(self, keysym_name):
+        """Presses and releases one key named as X names keysyms ("BackSpace", "period", "7")."""
+        code = _x11.XKeysymToKeycode(self._dpy, _x11.XStringToKeysym(keysym_name.encode()))
+        if not code:
+            raise ValueError("no key for " + keysym_name)
+        _xtst.XTestFakeKeyEvent(self._dpy, code, 1, 0)
+        _xtst.XTestFakeKeyEvent(self._dpy, code, 0, 0)
+        _x11.XSync(self._dpy, 0)
 
     def watch_top_levels(self):
         _x11.XSelectInput(self._dpy, self.root, SubstructureNotifyMask)
