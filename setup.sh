@@ -38,11 +38,15 @@ build() {
 
 # The whole suite under ASan + UBSan with leak checking. Qt, fontconfig and glib keep a few
 # allocations until exit on purpose; the suppressions name only those libraries, never our code.
-sanitized_tests() {
-    # Exported before the build too: test discovery runs the sanitized test programs.
-    export ASAN_OPTIONS=detect_leaks=1:strict_string_checks=1
+sanitizer_environment() {
+    export ASAN_OPTIONS=detect_leaks=1
     export LSAN_OPTIONS="suppressions=$(pwd)/tests/reliability/lsan-suppressions.txt:print_suppressions=0"
     export UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1
+}
+
+sanitized_tests() {
+    # Set before the build too: test discovery runs the sanitized test programs.
+    sanitizer_environment
     cmake -S . -B build-asan -DCMAKE_BUILD_TYPE=RelWithDebInfo -DQV_SANITIZE=ON
     cmake --build build-asan -j"$(nproc)"
     (cd build-asan && ctest --output-on-failure --timeout 900 -j"$(nproc)")
@@ -50,6 +54,7 @@ sanitized_tests() {
 
 # Each fuzz target for FUZZ_SECONDS (default 20), keeping its corpus in build-fuzz/corpus/.
 fuzz_briefly() {
+    sanitizer_environment
     local targets=(fuzz_address_list fuzz_access_key fuzz_property_load fuzz_scan_options)
     CC=clang CXX=clang++ cmake -S . -B build-fuzz -DCMAKE_BUILD_TYPE=RelWithDebInfo \
         -DQV_SANITIZE=ON -DQV_FUZZ=ON

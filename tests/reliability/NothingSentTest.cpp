@@ -9,6 +9,7 @@
 #include <unistd.h>
 
 #include <QProcess>
+#include <cstring>
 #include <set>
 
 #include "LabScan.h"
@@ -59,13 +60,17 @@ public:
             const ssize_t n = recv(fd_, frame, sizeof frame, 0);
             if (n < 0) break;
             if (n < ETH_HLEN + 20 || frame[12] != 0x08 || frame[13] != 0x00) continue;  // IPv4 only
-            const auto* ip = reinterpret_cast<const iphdr*>(frame + ETH_HLEN);
-            if (ip->protocol != IPPROTO_TCP) continue;
-            const int ipLength = ip->ihl * 4;
-            const auto* tcp = reinterpret_cast<const tcphdr*>(frame + ETH_HLEN + ipLength);
-            const int payload = ntohs(ip->tot_len) - ipLength - tcp->doff * 4;
-            const bool fromScanner = ip->saddr == htonl(0x0AE7FF01);  // 10.231.255.1
-            in_addr peer{fromScanner ? ip->daddr : ip->saddr};
+            // The IP header sits 14 bytes into the frame, off its natural alignment: copy it out.
+            iphdr ip{};
+            std::memcpy(&ip, frame + ETH_HLEN, sizeof ip);
+            if (ip.protocol != IPPROTO_TCP) continue;
+            const int ipLength = ip.ihl * 4;
+            tcphdr tcp{};
+            if (n < ETH_HLEN + ipLength + static_cast<ssize_t>(sizeof tcp)) continue;
+            std::memcpy(&tcp, frame + ETH_HLEN + ipLength, sizeof tcp);
+            const int payload = ntohs(ip.tot_len) - ipLength - tcp.doff * 4;
+            const bool fromScanner = ip.saddr == htonl(0x0AE7FF01);  // 10.231.255.1
+            in_addr peer{fromScanner ? ip.daddr : ip.saddr};
             out.push_back({fromScanner, frame[ETH_HLEN + ipLength + 13], payload,
                            QString::fromLatin1(inet_ntoa(peer))});
         }
