@@ -52,7 +52,8 @@ sanitized_tests() {
     (cd build-asan && ctest --output-on-failure --timeout 900 -j"$(nproc)")
 }
 
-# Each fuzz target for FUZZ_SECONDS (default 20), keeping its corpus in build-fuzz/corpus/.
+# Each fuzz target for FUZZ_SECONDS (default 20), starting from the committed seeds in
+# fuzz/seeds/ and keeping what it finds in build-fuzz/corpus/.
 fuzz_briefly() {
     sanitizer_environment
     local targets=(fuzz_address_list fuzz_access_key fuzz_property_load fuzz_scan_options)
@@ -63,7 +64,8 @@ fuzz_briefly() {
     for t in "${targets[@]}"; do
         mkdir -p "build-fuzz/corpus/$t"
         if (cd build-fuzz &&
-            "./$t" -max_total_time="${FUZZ_SECONDS:-20}" -print_final_stats=1 "corpus/$t"); then
+            "./$t" -max_total_time="${FUZZ_SECONDS:-20}" -print_final_stats=1 \
+                "corpus/$t" "../fuzz/seeds/$t"); then
             passed=$((passed + 1))
         else
             failed=$((failed + 1))
