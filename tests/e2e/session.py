@@ -12,6 +12,7 @@ import signal
 import socket
 import subprocess
 import sys
+import tempfile
 import threading
 import time
 
@@ -41,6 +42,7 @@ class Session:
         self._groups = []
         self.program = None
         self.display = None
+        self._output = None
 
     # --- services -------------------------------------------------------------------------
 
@@ -79,9 +81,24 @@ class Session:
         env["QUORVALINTH_LOCAL_ADDRESS"] = LOCAL_ADDRESS
         env["QT_LINUX_ACCESSIBILITY_ALWAYS_ON"] = "1"
         env.pop("QT_QPA_PLATFORM", None)
+        # Under AddressSanitizer, strict string checks trip over libxkbcommon-x11 at start-up:
+        # it strndup()s a name that is not NUL-terminated, which is correct for strndup but not
+        # for the strict check. Relaxed for the program only; everything else stays checked.
+        if "ASAN_OPTIONS" in env:
+            env["ASAN_OPTIONS"] = env["ASAN_OPTIONS"].replace("strict_string_checks=1",
+                                                              "strict_string_checks=0")
         env.update(extra_env or {})
-        self.program = self._spawn([PROGRAM], env=env, group=False)
+        self._output = tempfile.TemporaryFile()
+        self.program = self._spawn([PROGRAM], env=env, group=False, stdout=self._output,
+                                   stderr=subprocess.STDOUT)
         return self.program
+
+    def program_output(self, limit=4000):
+        """The tail of what the program printed, for failure messages."""
+        if self._output is None:
+            return ""
+        self._output.seek(0)
+        return self._output.read().decode(errors="replace")[-limit:]
 
     def main_window_id(self, timeout=20):
         def search():

@@ -56,7 +56,8 @@ class MainWindow:
         self.session = sess
         self.app = session.wait_until(self._find_app, timeout, 0.1)
         if self.app is None:
-            raise RuntimeError("the program did not appear on the accessibility bus")
+            raise RuntimeError("the program did not appear on the accessibility bus; it printed:\n"
+                               + sess.program_output())
         self.frame = session.wait_until(
             lambda: self._first(self.app, lambda a: a.name == session.MAIN_CAPTION), timeout, 0.1)
         if self.frame is None:
