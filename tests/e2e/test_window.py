@@ -14,6 +14,7 @@ import xdisplay
 SESSION = session.Session()
 ROOT_COLOUR = (0x33, 0x66, 0xCC)
 SPLASH_SIZE = 211
+SPLASH_ATTEMPTS = 4
 WHITE = (255, 255, 255)
 GLYPH_NORMAL = (92, 140, 161)
 GLYPH_HOVER = (125, 191, 219)  # the skin colour
@@ -90,7 +91,20 @@ def start_and_watch_splash():
 class StartUp(unittest.TestCase):
     @classmethod
     def setUpClass(cls):
-        cls.log, cls.shots, cls.shape, cls.splash = start_and_watch_splash()
+        # The program shapes the splash late, just before taking it down; now and then that
+        # happens between two observations. A few starts make missing it on all of them unlikely
+        # while a splash that is never shaped still fails.
+        cls.shots = []
+        for attempt in range(1, SPLASH_ATTEMPTS + 1):
+            cls.log, shots, cls.shape, cls.splash = start_and_watch_splash()
+            cls.shots += shots
+            shaped = cls.shape is not None and len(cls.shape) > 1
+            if shaped or attempt == SPLASH_ATTEMPTS:
+                break
+            SESSION.program.kill()
+            SESSION.program.wait()
+        session.log("splash shape seen on start %d" % attempt if shaped else
+                    "splash never seen shaped in %d starts" % attempt)
         cls.picture = read_bmp(SPLASH_PICTURE)
         cls.window = ui.MainWindow(SESSION)
         cls.window_id = SESSION.main_window_id()
