@@ -2,6 +2,10 @@
 
 #include <QApplication>
 #include <QBitmap>
+#include <QElapsedTimer>
+#include <QGuiApplication>
+#include <QTimer>
+#include <QWindow>
 #include <QImage>
 #include <QMouseEvent>
 #include <QPainter>
@@ -12,6 +16,12 @@
 #include "windows/ScreenPlacement.h"
 
 namespace qv {
+namespace {
+
+// Longest the splash waits for the display server to expose it before it paints anyway.
+constexpr int ExposeWaitMilliseconds = 500;
+
+}  // namespace
 
 Form2::Form2(std::function<void()> showForm1, QWidget* parent)
     : QWidget(parent, Qt::Window | Qt::FramelessWindowHint),
@@ -31,8 +41,23 @@ void Form2::Form_Load() {
     CentreOnScreen(*this);
     show();
     MakeWhiteTransparent();
-    // Let it paint in its new shape; a click on it now can only hide it.
+    // Let it paint in its new shape; a click on it now can only hide it. On X11 the first expose
+    // arrives some time after the map, and a single pass of the event loop usually returns before
+    // it: the splash would be taken down again without ever having been drawn. So events run until
+    // the window is exposed (for a bounded time), then the picture is painted and the shape and
+    // the drawing are pushed to the display server.
     QApplication::processEvents();
+    QElapsedTimer waited;
+    waited.start();
+    QTimer wake;  // keeps the blocking waits below short when the expose never comes
+    wake.start(10);
+    while (windowHandle() != nullptr && !windowHandle()->isExposed() &&
+           waited.elapsed() < ExposeWaitMilliseconds) {
+        QApplication::processEvents(QEventLoop::WaitForMoreEvents);
+    }
+    wake.stop();
+    repaint();
+    QGuiApplication::sync();
     setVisible(true);
     // Showing the main window runs its load step, which unloads this window: copy the call out of
     // the member first and touch nothing of this object afterwards.

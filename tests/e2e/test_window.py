@@ -151,10 +151,9 @@ class StartUp(unittest.TestCase):
         painted = [shot for shot in self.shots if drawn(shot) > 0.98]
         session.log("splash: %d shots while mapped, %d with the creature drawn" % (
             len(self.shots), len(painted)))
-        if not painted:
-            # The splash is mapped and unmapped within one pass of the event loop; whether its
-            # first expose is handled in that pass depends on timing, and often it is not.
-            self.skipTest("the splash was taken down before it was first painted")
+        # The splash waits for its first expose and paints before the main window is built, so
+        # at least one screenshot taken while it is mapped shows the whole creature.
+        self.assertTrue(painted, "the splash was taken down before it was first painted")
         for shot in painted:
             through = sum(shot.pixel(shot.left + c, shot.top + r) == ROOT_COLOUR
                           for c, r in ground) / len(ground)
