@@ -8,16 +8,19 @@ namespace qv {
 AddressList AddressList::FromRange(const std::array<std::int64_t, 4>& from,
                                    const std::array<std::int64_t, 4>& to) {
     AddressList list;
-    // 128 bits hold the product of four sizes of up to 2^32 each without overflow.
     unsigned __int128 count = 1;
     for (int o = 0; o < 4; ++o) {
         if (from[o] > to[o]) return list;  // that octet's loop runs zero times
+        // Worked out in 128 bits: bounds far apart would overflow the 64-bit difference.
+        const __int128 size = static_cast<__int128>(to[o]) - from[o] + 1;
+        if (size > std::numeric_limits<Position>::max()) return AddressList();
         list.from_[o] = from[o];
-        list.size_[o] = to[o] - from[o] + 1;
-        count *= static_cast<unsigned __int128>(list.size_[o]);
-    }
-    if (count > static_cast<unsigned __int128>(std::numeric_limits<Position>::max())) {
-        return AddressList();
+        list.size_[o] = static_cast<std::int64_t>(size);
+        // Two factors of at most 2^63 each fit in 128 bits; stop as soon as the count is too big.
+        count *= static_cast<unsigned __int128>(size);
+        if (count > static_cast<unsigned __int128>(std::numeric_limits<Position>::max())) {
+            return AddressList();
+        }
     }
     list.count_ = static_cast<Position>(count);
     return list;
@@ -41,7 +44,7 @@ QString AddressList::At(Position i) const {
         rest /= size_[o];
     }
     // Written by hand rather than with QString::arg: this runs once per position of every scan.
-    char text[4 * 11];  // four octets of up to ten digits each, three dots
+    char text[4 * 21];  // four signed 64-bit values of up to twenty characters, three dots
     char* end = text;
     for (int o = 0; o < 4; ++o) {
         if (o > 0) *end++ = '.';

@@ -133,3 +133,22 @@ TEST(SuggestRange, LoadStepGivesTheNeighbourhoodOfTheLocalAddress) {
 
 }  // namespace
 }  // namespace qv
+
+namespace qv {
+namespace {
+
+TEST(AddressListFromRange, BoundsBeyondTheBoxesNeitherOverflowNorTruncate) {
+    constexpr std::int64_t Low = std::numeric_limits<std::int64_t>::min();
+    constexpr std::int64_t High = std::numeric_limits<std::int64_t>::max();
+    // Differences that overflow 64 bits, and products past 2^63 - 1, give the empty list.
+    EXPECT_EQ(AddressList::FromRange({Low, 0, 0, 0}, {0, 0, 0, 0}).UBound(), 0);
+    EXPECT_EQ(AddressList::FromRange({0, 0, 0, 0}, {65535, 65535, 65535, 65535}).UBound(), 0);
+    // The widest texts still come out whole.
+    const AddressList wide = AddressList::FromRange({Low, Low, Low, High}, {Low, Low, Low, High});
+    ASSERT_EQ(wide.UBound(), 1);
+    const QString text = wide.At(1);
+    EXPECT_EQ(text, QStringLiteral("%1.%1.%1.%2").arg(Low).arg(High));
+}
+
+}  // namespace
+}  // namespace qv
