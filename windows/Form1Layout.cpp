@@ -55,7 +55,7 @@ PictureBox* MakePicture(QWidget* parent, const QString& name, const char* path, 
 
 // One of the three push buttons, loaded from its stored set as the window designed it: the caption,
 // the window-frame colour for the caption, black while hovered, and the window's font. "Enabled"
-// is not stored, so the button loads enabled. The keys are in lower case, as the design stored
+// is not stored, so the button loads enabled. The keys are in lower case, as the window stored
 // them; the set matches keys whatever their case.
 XpButtonWidget* MakeXpButton(QWidget& form1, const QString& name, const QString& caption,
                              int left) {
@@ -155,7 +155,7 @@ void Form1Layout::SetupGameTable(QWidget& form1) {
         // Painted with the platform's control colour until the load step gives it the skin's.
         check->setAutoFillBackground(true);
         check->setAttribute(Qt::WA_NoMousePropagation);
-        // The second text each check box carries from the design: kept, not shown.
+        // The second text each check box carries (its row's initial port): kept, not shown.
         check->setProperty("initialPort", games[i].initialPort);
         Check1[i] = check;
     }

@@ -87,7 +87,7 @@ public:
     static Rect CaptionRect(int scaleWidth, int scaleHeight, int textHeight);
     void ApplyShape();
 
-    // Instance fields, in the design's order. They are public so that the host and the tests can
+    // Instance fields. They are public so that the host and the tests can
     // read the state by the names the behaviour is described with.
     Rect ClientRect;
     std::int32_t RegionWidth = 0;
