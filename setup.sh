@@ -8,7 +8,7 @@ set -euo pipefail
 cd "$(dirname "$(readlink -f "$0")")"
 
 packages=(
-    build-essential cmake pkg-config git
+    build-essential cmake pkg-config git file
     qt6-base-dev qt6-base-dev-tools qt6-image-formats-plugins qt6-qpa-plugins
     libgtest-dev libgmock-dev
     libx11-dev libxext-dev libxtst-dev
