@@ -16,7 +16,7 @@ packages=(
     fonts-dejavu-core fonts-liberation
     dbus-x11 at-spi2-core python3 python3-pyatspi
     nmap iproute2 nftables
-    clang
+    clang libclang-rt-14-dev
 )
 
 install_missing() {
