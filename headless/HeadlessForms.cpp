@@ -55,7 +55,17 @@ void HeadlessForms::SetLabel10Caption(const QString& text) {
 }
 
 void HeadlessForms::DoEvents() {
-    QCoreApplication::processEvents();
+    // A whole pass costs a poll of every source on top of the probes' own readiness check; with
+    // no window there is no input to wait for, so it runs only every few milliseconds.
+    constexpr int FullPassMilliseconds = 5;
+    if (!handleProbeEvents || !sinceFullPass_.isValid() ||
+        sinceFullPass_.elapsed() >= FullPassMilliseconds) {
+        QCoreApplication::processEvents();
+        sinceFullPass_.start();
+        return;
+    }
+    QCoreApplication::sendPostedEvents();
+    handleProbeEvents();
 }
 
 void HeadlessForms::Tick(int row, const QString& port) {

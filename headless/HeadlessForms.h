@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QElapsedTimer>
 #include <QString>
 #include <array>
 #include <cstdint>
@@ -10,8 +11,9 @@
 namespace qv {
 
 // The controls of the window held as plain values: the four game rows, the eight octet boxes with
-// their initial texts, and the two progress labels. Letting events run is one pass of the
-// application's event loop, the same as in the window.
+// their initial texts, and the two progress labels. Letting events run handles the posted events
+// and every probe outcome that is ready, and runs a whole pass of the event loop (timers and
+// anything else) every few milliseconds: without a window, those are all the events there are.
 class HeadlessForms : public ScannerForms {
 public:
     HeadlessForms();
@@ -40,6 +42,8 @@ public:
     std::int64_t AddressesScanned() const { return LeadingNumber(label1_); }
     std::int64_t ProbesStarted() const { return LeadingNumber(label10_); }
 
+    // The probes' outcomes, handled directly at every position once set.
+    std::function<void()> handleProbeEvents;
     // Change notification of every octet box (Text1_Change to Text8_Change).
     std::function<void()> onBoxChange;
     // Runs after each position has set both labels.
@@ -53,6 +57,7 @@ private:
     std::array<QString, 8> boxes_;
     QString label1_;
     QString label10_;
+    QElapsedTimer sinceFullPass_;
 };
 
 }  // namespace qv

@@ -47,6 +47,7 @@ int RunScanCommand(const QStringList& arguments, std::FILE* out, std::FILE* err)
     ReportList listView1;
     Scanner scanner(forms, winsock1, listView1);
     forms.onBoxChange = [&scanner] { scanner.BuildAddressList(); };
+    forms.handleProbeEvents = [&winsock1] { winsock1.HandleReadiness(); };
 
     // The window's load step: a range around the local address, then the list, then the
     // time-out. The options then play the user's edits of the boxes and the game rows.
