@@ -2,6 +2,8 @@
 
 #include <QImage>
 
+#include "assets/generator/LittleEndian.h"
+
 namespace qv {
 
 namespace {
@@ -10,16 +12,6 @@ constexpr int FileHeaderSize = 14;
 constexpr int InfoHeaderSize = 40;
 // 96 dots per inch in pixels per metre, the resolution the layout is designed for.
 constexpr int PixelsPerMetre = 3780;
-
-void putWord(QByteArray& out, quint32 value) {
-    out.append(char(value & 0xFF));
-    out.append(char((value >> 8) & 0xFF));
-}
-void putDword(QByteArray& out, quint32 value) {
-    putWord(out, value & 0xFFFF);
-    putWord(out, value >> 16);
-}
-
 }  // namespace
 
 QByteArray BmpWriter::encode(const QImage& picture) {

@@ -3,17 +3,14 @@
 #include <QImage>
 #include <unordered_map>
 
+#include "assets/generator/LittleEndian.h"
+
 namespace qv {
 
 namespace {
 
 constexpr int MaxCodeBits = 12;
 constexpr int MaxCodes = 1 << MaxCodeBits;
-
-void putWord(QByteArray& out, int value) {
-    out.append(char(value & 0xFF));
-    out.append(char((value >> 8) & 0xFF));
-}
 
 // Packs variable-width codes least significant bit first and cuts the stream into the
 // length-prefixed sub-blocks of at most 255 bytes that GIF requires.

@@ -2,6 +2,8 @@
 
 #include <QImage>
 
+#include "assets/generator/LittleEndian.h"
+
 namespace qv {
 
 namespace {
@@ -10,15 +12,6 @@ constexpr int DirHeaderSize = 6;
 constexpr int DirEntrySize = 16;
 constexpr int InfoHeaderSize = 40;
 constexpr int PaletteEntries = 256;
-
-void putWord(QByteArray& out, quint32 value) {
-    out.append(char(value & 0xFF));
-    out.append(char((value >> 8) & 0xFF));
-}
-void putDword(QByteArray& out, quint32 value) {
-    putWord(out, value & 0xFFFF);
-    putWord(out, value >> 16);
-}
 
 // Bitmap rows are padded to whole 32-bit words.
 int stride(int bytes) {
