@@ -16,8 +16,8 @@ inline constexpr OleColor SplashColourKey = Rgb(255, 255, 255);
 
 // A stored colour (0x00BBGGRR or a system colour) as the QColor to paint with. System colours go
 // through the program's one mapping onto the Qt palette: window -> Base, window text -> Text,
-// window frame -> WindowText (black, as Qt has no frame role); the default control text of labels and check boxes is the palette's
-// WindowText, which Qt's labels and check boxes draw with anyway.
+// window frame -> WindowText (black, as Qt has no frame role); the default control text of labels
+// and check boxes is the palette's WindowText, which Qt's labels and check boxes draw with anyway.
 inline QColor ToQColor(OleColor colour) { return QColor::fromRgb(ResolveColor(colour)); }
 
 // "MS Sans Serif" 8.25 pt regular, the window's font. Where it is missing, Liberation Sans (the
