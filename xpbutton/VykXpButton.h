@@ -116,6 +116,12 @@ private:
     void PreparePersistentImage();
     // A one-pixel line, drawn with a pen made for it alone.
     void DrawLine(int x1, int y1, int x2, int y2, OleColor colour, int penWidth = 1);
+    // Side borders in a running gradient: at each row from firstRow to lastRow, one pen of the
+    // colour strokes column `left` and then column `right` for that row alone; after each row the
+    // colour takes one step while its blue part is at least stopBlue. Gives the colour the last
+    // step left, which the marks' bottom lines take.
+    OleColor DrawSideGradient(int left, int right, int firstRow, int lastRow, int penWidth,
+                              const int (&start)[3], const int (&step)[3], int stopBlue);
 
     ButtonHost& host_;
     DrawingSurface userControl_;

@@ -16,40 +16,16 @@ void VykXpButton::DrawHoverMark()
     DrawLine(L + 1, T + 2, R, T + 2, HoverTop);
 
     // Outer side borders, deepening towards orange row by row.
-    int r = HoverOuterStart[0], g = HoverOuterStart[1], b = HoverOuterStart[2];
-    for (int y = T + 2; y <= B - 3; ++y) {
-        const Pen previous = userControl_.SelectPen(CreatePen(PenStyleSolid, 1, Rgb(r, g, b)));
-        userControl_.MoveToEx(L + 1, y);
-        userControl_.LineTo(L + 1, y + 1);
-        userControl_.MoveToEx(R - 1, y);
-        userControl_.LineTo(R - 1, y + 1);
-        userControl_.SelectPen(previous);
-        if (b >= HoverOuterStopBlue) {
-            r -= HoverOuterStep[0];
-            g -= HoverOuterStep[1];
-            b -= HoverOuterStep[2];
-        }
-    }
+    DrawSideGradient(L + 1, R - 1, T + 2, B - 3, 1, HoverOuterStart, HoverOuterStep,
+                     HoverOuterStopBlue);
 
     // Inner side borders, one row shorter at the top.
-    r = HoverInnerStart[0], g = HoverInnerStart[1], b = HoverInnerStart[2];
-    for (int y = T + 3; y <= B - 3; ++y) {
-        const Pen previous = userControl_.SelectPen(CreatePen(PenStyleSolid, 1, Rgb(r, g, b)));
-        userControl_.MoveToEx(L + 2, y);
-        userControl_.LineTo(L + 2, y + 1);
-        userControl_.MoveToEx(R - 2, y);
-        userControl_.LineTo(R - 2, y + 1);
-        userControl_.SelectPen(previous);
-        if (b >= HoverInnerStopBlue) {
-            r -= HoverInnerStep[0];
-            g -= HoverInnerStep[1];
-            b -= HoverInnerStep[2];
-        }
-    }
+    const OleColor innerLast = DrawSideGradient(L + 2, R - 2, T + 3, B - 3, 1, HoverInnerStart,
+                                                HoverInnerStep, HoverInnerStopBlue);
 
     // Bottom edge: the inner border's last colour, reaching over the right-hand borders, then the
     // deep orange line below it.
-    DrawLine(L + 3, B - 3, R, B - 3, Rgb(r, g, b));
+    DrawLine(L + 3, B - 3, R, B - 3, innerLast);
     DrawLine(L + 2, B - 2, R - 1, B - 2, HoverBottom);
 }
 
@@ -62,26 +38,35 @@ void VykXpButton::DrawFocusMark()
     DrawLine(L + 1, T + 2, R, T + 2, FocusTop);
 
     // Two-pixel side stripes (columns L+1..L+2 and R-2..R-1), darkening row by row.
-    int r = FocusStripeStart[0], g = FocusStripeStart[1], b = FocusStripeStart[2];
-    for (int y = T + 3; y <= B - 4; ++y) {
-        const Pen previous = userControl_.SelectPen(CreatePen(PenStyleSolid, FocusStripePenWidth, Rgb(r, g, b)));
-        userControl_.MoveToEx(L + 2, y);
-        userControl_.LineTo(L + 2, y + 1);
-        userControl_.MoveToEx(R - 1, y);
-        userControl_.LineTo(R - 1, y + 1);
-        userControl_.SelectPen(previous);
-        if (b >= FocusStripeStopBlue) {
-            r -= FocusStripeStep[0];
-            g -= FocusStripeStep[1];
-            b -= FocusStripeStep[2];
-        }
-    }
+    const OleColor stripeLast =
+        DrawSideGradient(L + 2, R - 1, T + 3, B - 4, FocusStripePenWidth, FocusStripeStart,
+                         FocusStripeStep, FocusStripeStopBlue);
 
     // Bottom edge: the stripes' last colour, then the deep blue line with its corner pixels.
-    DrawLine(L + 1, B - 3, R - 1, B - 3, Rgb(r, g, b));
+    DrawLine(L + 1, B - 3, R - 1, B - 3, stripeLast);
     userControl_.SetPixel(L + 2, B - 2, FocusBottomCorner);
     DrawLine(L + 3, B - 2, R - 2, B - 2, FocusBottom);
     userControl_.SetPixel(R - 2, B - 2, FocusBottomCorner);
+}
+
+OleColor VykXpButton::DrawSideGradient(int left, int right, int firstRow, int lastRow, int penWidth,
+                                       const int (&start)[3], const int (&step)[3], int stopBlue)
+{
+    int r = start[0], g = start[1], b = start[2];
+    for (int y = firstRow; y <= lastRow; ++y) {
+        const Pen previous = userControl_.SelectPen(CreatePen(PenStyleSolid, penWidth, Rgb(r, g, b)));
+        userControl_.MoveToEx(left, y);
+        userControl_.LineTo(left, y + 1);
+        userControl_.MoveToEx(right, y);
+        userControl_.LineTo(right, y + 1);
+        userControl_.SelectPen(previous);
+        if (b >= stopBlue) {
+            r -= step[0];
+            g -= step[1];
+            b -= step[2];
+        }
+    }
+    return Rgb(r, g, b);
 }
 
 Rect VykXpButton::CaptionRect(int scaleWidth, int scaleHeight, int textHeight)
