@@ -7,11 +7,12 @@
 #include <QTreeView>
 #include <QWidget>
 
-#include "platform/FontObject.h"
 #include "platform/SystemColors.h"
-#include "platform/widgets/XpButtonWidget.h"
-#include "xpbutton/PropertyBag.h"
+#include "scanner/AddressRange.h"
 #include "scanner/GameTable.h"
+#include "windows/XpButtonWidget.h"
+#include "xpbutton/FontObject.h"
+#include "xpbutton/PropertyBag.h"
 #include "windows/FormLabel.h"
 #include "windows/FormLook.h"
 #include "assets/Assets.h"
@@ -204,6 +205,20 @@ void Form1Layout::SetupListAndButtons(QWidget& form1) {
     Label10->move(336, 280);
 }
 
+QLineEdit* Form1Layout::Box(OctetBox box) const {
+    switch (box) {
+    case OctetBox::Text1: return Text1;
+    case OctetBox::Text2: return Text2;
+    case OctetBox::Text3: return Text3;
+    case OctetBox::Text4: return Text4;
+    case OctetBox::Text5: return Text5;
+    case OctetBox::Text6: return Text6;
+    case OctetBox::Text7: return Text7;
+    case OctetBox::Text8: return Text8;
+    }
+    return Text1;
+}
+
 void Form1Layout::AttachListModel(QAbstractItemModel* rows) {
     ListView1->setModel(rows);
     for (int column = 0; column < rows->columnCount(); ++column)
@@ -222,11 +237,9 @@ void Form1Layout::SetupTabOrder() {
 }
 
 void Form1Layout::SetupAccessibleNames() {
-    const std::array<QLineEdit*, 4> fromRow{Text3, Text4, Text5, Text6};
-    const std::array<QLineEdit*, 4> toRow{Text8, Text7, Text2, Text1};
     for (int octet = 0; octet < 4; ++octet) {
-        fromRow[octet]->setAccessibleName(QStringLiteral("From octet %1").arg(octet + 1));
-        toRow[octet]->setAccessibleName(QStringLiteral("To octet %1").arg(octet + 1));
+        Box(FromBox[octet])->setAccessibleName(QStringLiteral("From octet %1").arg(octet + 1));
+        Box(ToBox[octet])->setAccessibleName(QStringLiteral("To octet %1").arg(octet + 1));
     }
     const auto& games = GameTable();
     for (std::size_t i = 0; i < games.size(); ++i) {

@@ -49,7 +49,8 @@ QVariant ColorValue(OleColor colour) { return QVariant::fromValue<quint32>(colou
 
 }  // namespace
 
-VykXpButton::VykXpButton(ButtonHost& host) : host_(host) {}
+VykXpButton::VykXpButton(ButtonHost& host, DrawingSurface& surface)
+    : host_(host), userControl_(surface) {}
 
 void VykXpButton::SetEnabled(std::int16_t newValue)
 {

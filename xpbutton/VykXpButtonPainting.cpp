@@ -29,13 +29,13 @@ void VykXpButton::ApplyShape()
 {
     const int W = RegionWidth;
     const int H = RegionHeight;
-    RegionHandle = QRegion(0, 0, W, H);
+    RegionHandle = Region::FromRect({0, 0, W, H});
     // The four corner pixels are cut off; the frame shades the pixels next to them.
-    const QRect corners[] = {{0, 0, 1, 1}, {0, H - 1, 1, 1}, {W - 1, 0, 1, 1}, {W - 1, H - 1, 1, 1}};
-    for (const QRect& corner : corners) {
-        CornerRegion = QRegion(corner);
-        RegionHandle = RegionHandle.subtracted(CornerRegion);
-        CornerRegion = QRegion();
+    const Rect corners[] = {{0, 0, 1, 1}, {0, H - 1, 1, H}, {W - 1, 0, W, 1}, {W - 1, H - 1, W, H}};
+    for (const Rect& corner : corners) {
+        CornerRegion = Region::FromRect(corner);
+        RegionHandle = RegionHandle.Subtracted(CornerRegion);
+        CornerRegion = Region();
     }
     host_.SetWindowRgn(RegionHandle, true);
 }

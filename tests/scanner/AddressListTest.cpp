@@ -3,6 +3,7 @@
 #include "FakeForms.h"
 #include "platform/EpollProbeSet.h"
 #include "platform/ReportList.h"
+#include "platform/SystemTickClock.h"
 #include "scanner/Scanner.h"
 
 namespace qv {
@@ -39,7 +40,8 @@ TEST_P(BuildAddressListTest, BuildsEveryAddressInScanOrder) {
     test::FakeForms forms;
     EpollProbeSet probes;
     ReportList list;
-    Scanner scanner(forms, probes, list);
+    const SystemTickClock clock;
+    Scanner scanner(forms, probes, list, clock);
     forms.Range(c.from, c.to);
     scanner.BuildAddressList();
     EXPECT_EQ(scanner.addressList.UBound(), c.count);
@@ -72,7 +74,8 @@ TEST(BuildAddressList, RunsOnEveryBoxChangeAndFollowsTheTypedText) {
     test::FakeForms forms;
     EpollProbeSet probes;
     ReportList list;
-    Scanner scanner(forms, probes, list);
+    const SystemTickClock clock;
+    Scanner scanner(forms, probes, list, clock);
     int rebuilds = 0;
     forms.onChange = [&] {
         ++rebuilds;
@@ -81,7 +84,7 @@ TEST(BuildAddressList, RunsOnEveryBoxChangeAndFollowsTheTypedText) {
     forms.Range("10.0.0.1", "10.0.0.20");
     rebuilds = 0;
     // Deleting the "0" of the to-box of octet 4: one change, one rebuild.
-    forms.SetBoxText(OctetBox::Text1, "2");
+    forms.SetOctetBoxText(OctetBox::Text1, "2");
     EXPECT_EQ(rebuilds, 1);
     EXPECT_EQ(scanner.addressList.UBound(), 2);
     EXPECT_EQ(scanner.addressList.At(2), "10.0.0.2");
@@ -111,21 +114,24 @@ TEST(SuggestRange, WritesSixBoxesFromTheLocalAddress) {
         EpollProbeSet probes;
         probes.SetLocalAddressOverride(c.local);
         ReportList list;
-        Scanner scanner(forms, probes, list);
+        const SystemTickClock clock;
+        Scanner scanner(forms, probes, list, clock);
         scanner.SuggestRangeFromLocalAddress();
         for (int b = 0; b < 8; ++b) EXPECT_EQ(forms.boxes[b], c.boxes[b]) << c.local << " Text" << b + 1;
     }
 }
 
-TEST(SuggestRange, LoadStepGivesTheNeighbourhoodOfTheLocalAddress) {
+TEST(SuggestRange, LoadGivesTheNeighbourhoodOfTheLocalAddressAndTheTimeOut) {
     test::FakeForms forms;
     EpollProbeSet probes;
     probes.SetLocalAddressOverride("127.0.3.17");
     ReportList list;
-    Scanner scanner(forms, probes, list);
+    const SystemTickClock clock;
+    Scanner scanner(forms, probes, list, clock);
     forms.onChange = [&] { scanner.BuildAddressList(); };
-    scanner.SuggestRangeFromLocalAddress();
-    scanner.BuildAddressList();
+    scanner.ProbeTimeoutSeconds = 0;
+    scanner.Load();
+    EXPECT_EQ(scanner.ProbeTimeoutSeconds, 5);
     EXPECT_EQ(scanner.addressList.UBound(), 220);
     EXPECT_EQ(scanner.addressList.At(1), "127.0.0.1");
     EXPECT_EQ(scanner.addressList.At(220), "127.0.10.20");

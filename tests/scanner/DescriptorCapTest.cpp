@@ -11,6 +11,8 @@
 #include "Listeners.h"
 #include "platform/EpollProbeSet.h"
 #include "platform/ReportList.h"
+#include "platform/SystemTickClock.h"
+#include "scanner/ProbeTag.h"
 #include "scanner/Scanner.h"
 
 namespace qv {
@@ -97,9 +99,9 @@ TEST(DescriptorCap, SlashSixteenWithFourGamesUnderALowLimitFindsEveryServer) {
     test::FakeForms forms;
     EpollProbeSet probes;
     ReportList list;
-    Scanner scanner(forms, probes, list);
+    const SystemTickClock clock;
+    Scanner scanner(forms, probes, list, clock);
     forms.onChange = [&] { scanner.BuildAddressList(); };
-    scanner.ProbeTimeoutSeconds = 5;
     forms.ticks = {1, 1, 1, 1};
     for (int g = 0; g < 4; ++g) forms.ports[g] = QString::number(serverProcess.Port(g));
     forms.Range("127.2.0.0", "127.2.255.255");
@@ -119,7 +121,7 @@ TEST(DescriptorCap, SlashSixteenWithFourGamesUnderALowLimitFindsEveryServer) {
     std::set<std::pair<int, QString>> found;
     const QString captions[4] = {"Counter Strike", "Battlefield 1942", "Half-Life", "Half-Life \u00B2"};
     for (int r = 1; r <= list.Count(); ++r) {
-        const QString caption = list.SubItem(r, 1).section('|', 0, 0);
+        const QString caption = ProbeTagCaption(list.SubItem(r, 1));
         const int game = static_cast<int>(std::find(captions, captions + 4, caption) - captions);
         EXPECT_TRUE(found.insert({game, list.SubItem(r, 3)}).second) << "duplicate row " << r;
     }

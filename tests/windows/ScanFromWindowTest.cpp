@@ -11,7 +11,8 @@
 #include <unistd.h>
 
 #include "platform/ReportList.h"
-#include "platform/widgets/XpButtonWidget.h"
+#include "windows/XpButtonWidget.h"
+#include "scanner/AddressRange.h"
 #include "scanner/Scanner.h"
 #include "windows/ProgressLabel.h"
 #include "WindowsTestSupport.h"
@@ -44,12 +45,12 @@ private:
 };
 
 void SetRange(Form1& form1, const QStringList& fromTo) {
-    // From and to of octets 1 to 4, in that order.
-    const OctetBox boxes[] = {OctetBox::Text3, OctetBox::Text8, OctetBox::Text4, OctetBox::Text7,
-                              OctetBox::Text5, OctetBox::Text2, OctetBox::Text6, OctetBox::Text1};
-    // The to-boxes first where the range shrinks would briefly make very long lists; set the
-    // last octet's bounds first so every intermediate range stays small.
-    for (int i : {6, 7, 0, 1, 2, 3, 4, 5}) form1.SetBoxText(boxes[i], fromTo[i]);
+    // From and to of octets 1 to 4, in that order. Setting octet 4's bounds first keeps every
+    // intermediate range small.
+    for (int octet : {3, 0, 1, 2}) {
+        form1.SetOctetBoxText(FromBox[octet], fromTo[2 * octet]);
+        form1.SetOctetBoxText(ToBox[octet], fromTo[2 * octet + 1]);
+    }
 }
 
 TEST(ScanFromWindow, RefreshButtonFindsALoopbackListener) {

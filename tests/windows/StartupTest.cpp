@@ -72,7 +72,7 @@ TEST(Startup, MainWindowIsReadyAndSplashGoneWhenFirstShown) {
     EXPECT_TRUE(splashVisibleAtLoad);
     ASSERT_TRUE(first.seen);
     EXPECT_TRUE(first.splashGone);
-    EXPECT_EQ(first.caption, "Quorvalinth v0.5.18");
+    EXPECT_EQ(first.caption, "Quorvalinth v" QV_VERSION);
     EXPECT_TRUE(first.checksSkinned);
     // 127.0.3.9: third octet 3 is at most 5, so octet 3 spans 0 to 10; octet 4 keeps 1 to 20.
     EXPECT_EQ(first.boxes, QStringList({"127", "127", "0", "0", "0", "10", "1", "20"}));
@@ -84,8 +84,8 @@ TEST(Startup, MainWindowIsReadyAndSplashGoneWhenFirstShown) {
 }
 
 TEST(Startup, VersionTexts) {
-    EXPECT_EQ(MainCaption(), "Quorvalinth v0.5.18");
-    EXPECT_EQ(FileVersionText(), "0.05.0018");
+    EXPECT_EQ(MainCaption(), "Quorvalinth v" QV_VERSION);
+    EXPECT_EQ(FileVersionText(), QV_FILE_VERSION);
 }
 
 TEST(Startup, WindowsAreCentredBorderlessAndFixed) {

@@ -1,8 +1,11 @@
 #pragma once
 
+#include "platform/ImageSurface.h"
+#include "platform/WindowShape.h"
 #include "xpbutton/ButtonHost.h"
 #include "xpbutton/VykXpButton.h"
 
+#include <QRegion>
 #include <QStringList>
 
 #include <vector>
@@ -29,6 +32,8 @@ public:
     QString accessKeys;
     QRegion shape;
     int shapesGiven = 0;
+    // The control's persistent image: a button under test is made with (host, host.surface).
+    ImageSurface surface;
 
     FontObject AmbientFont() const override { return ambientFont; }
     OleColor AmbientForeColor() const override { return ambientForeColor; }
@@ -69,9 +74,9 @@ public:
         log << QStringLiteral("timer:%1").arg(on ? 1 : 0);
     }
     void SendKeys(const QString& keys) override { log << QStringLiteral("sendkeys:") + keys; }
-    void SetWindowRgn(const QRegion& region, bool) override
+    void SetWindowRgn(const Region& region, bool) override
     {
-        shape = region;
+        shape = ToQRegion(region);
         ++shapesGiven;
         log << QStringLiteral("paint");
     }
@@ -87,9 +92,15 @@ public:
 // The five looks, told apart by one pixel of the second-lowest row at 75 x 23 or wider.
 enum class Look { Normal, Hovered, Focused, Pressed, Disabled, Unknown };
 
+// The image a button under test paints into: always the ImageSurface of its host.
+inline const ImageSurface& SurfaceOf(const VykXpButton& button)
+{
+    return static_cast<const ImageSurface&>(button.UserControl());
+}
+
 inline Look LookOf(const VykXpButton& button)
 {
-    const DrawingSurface& s = button.UserControl();
+    const ImageSurface& s = SurfaceOf(button);
     const OleColor probe = s.PixelAt(s.ScaleWidth() / 2, s.ScaleHeight() - 2);
     if (probe == Rgb(214, 208, 197))
         return Look::Normal;

@@ -16,7 +16,7 @@ using E = ButtonEvent;
 // A button on a recording host, with the moves and ticks spelled as the user would cause them.
 struct Rig {
     FakeHost host;
-    VykXpButton button{host};
+    VykXpButton button{host, host.surface};
 
     Rig()
     {

@@ -28,7 +28,7 @@ TEST(ParseAccessKey, FollowsTheFirstTwoAmpersandRuns)
 
 struct Fixture : ::testing::Test {
     FakeHost host;
-    VykXpButton button{host};
+    VykXpButton button{host, host.surface};
 };
 
 TEST_F(Fixture, InitialiseTakesTheContainersDefaultsAndDoesNothingElse)
@@ -171,7 +171,7 @@ TEST_F(Fixture, HoverColourEqualToTheAmbientOneComesBackAsForeColor)
     EXPECT_FALSE(saved.Contains("forehover"));
 
     FakeHost otherHost;
-    VykXpButton reloaded(otherHost);
+    VykXpButton reloaded(otherHost, otherHost.surface);
     reloaded.UserControl_ReadProperties(saved);
     EXPECT_EQ(reloaded.ForeColor(), Rgb(10, 20, 30));
     EXPECT_EQ(reloaded.ForeHover(), Rgb(10, 20, 30));
@@ -183,7 +183,7 @@ TEST_F(Fixture, RoundTripKeepsEveryChangedProperty)
     PropertyBag saved;
     button.UserControl_WriteProperties(saved);
     FakeHost otherHost;
-    VykXpButton reloaded(otherHost);
+    VykXpButton reloaded(otherHost, otherHost.surface);
     reloaded.UserControl_ReadProperties(saved);
     EXPECT_EQ(reloaded.Caption(), button.Caption());
     EXPECT_EQ(reloaded.Font(), button.Font());

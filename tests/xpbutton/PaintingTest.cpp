@@ -1,7 +1,9 @@
 // The five looks pixel for pixel, the look dispatch, the shape, sizes at the edges and the caption.
 
 #include "FakeHost.h"
-#include "platform/DrawingSurface.h"
+#include "platform/FontMapping.h"
+#include "platform/ImageSurface.h"
+#include "platform/SystemColors.h"
 #include "xpbutton/VykXpButton.h"
 
 #include <QFontMetrics>
@@ -17,7 +19,7 @@ constexpr OleColor Background = 0xFFFFFFFEu;
 
 struct ButtonUnderTest {
     FakeHost host;
-    VykXpButton button{host};
+    VykXpButton button{host, host.surface};
 
     ButtonUnderTest(int width, int height, const QString& caption = QString())
     {
@@ -37,7 +39,7 @@ struct ButtonUnderTest {
         button.Redraw(look == Look::Pressed ? 1 : 0);
     }
 
-    OleColor At(int x, int y) const { return button.UserControl().PixelAt(x, y); }
+    OleColor At(int x, int y) const { return SurfaceOf(button).PixelAt(x, y); }
 };
 
 OleColor Expected(OleColor colour)
@@ -229,7 +231,8 @@ TEST(ButtonShape, IsTheClientAreaWithoutItsFourCornersRebuiltAtEveryRepaint)
     t.button.Redraw(0);
     t.button.Redraw(1);
     EXPECT_EQ(t.host.shapesGiven, before + 2);
-    EXPECT_TRUE(t.button.CornerRegion.isEmpty());
+    EXPECT_TRUE(t.button.CornerRegion.IsEmpty());
+    EXPECT_EQ(t.button.RegionHandle.PixelCount(), 75 * 23 - 4);
     EXPECT_TRUE(ButtonUnderTest(0, 0).host.shape.isEmpty());
     EXPECT_TRUE(ButtonUnderTest(2, 2).host.shape.isEmpty());
 }
@@ -252,7 +255,7 @@ TEST(ButtonCaption, TextRectangleRoundsHalvesToEven)
 
 bool HasPixel(const VykXpButton& button, OleColor colour, int top = 0, int bottom = -1)
 {
-    const DrawingSurface& s = button.UserControl();
+    const ImageSurface& s = SurfaceOf(button);
     if (bottom < 0)
         bottom = s.ScaleHeight();
     for (int y = top; y < bottom; ++y)
@@ -321,9 +324,9 @@ TEST(ButtonCaption, StaysInsideItsCentredRectangle)
 
 TEST(DrawingSurfaceText, PrefixesLineBreaksAndWordWrap)
 {
-    DrawingSurface surface;
+    ImageSurface surface;
     surface.SetFont(FontObject{QStringLiteral("MS Sans Serif"), 8.25, 400, false, false, false, 0});
-    const QFontMetrics metrics(surface.Font().ToQFont());
+    const QFontMetrics metrics(ToQFont(surface.Font()));
     const int line = metrics.ascent() + metrics.descent();
     auto measure = [&](const QString& text, int width) {
         Rect r{0, 0, width, 100};
@@ -362,7 +365,7 @@ TEST(DrawingSurfaceText, PrefixesLineBreaksAndWordWrap)
 
 TEST(DrawingSurfaceLines, EndPointLeftOutAndWidePensCoverTheirDocumentedSide)
 {
-    DrawingSurface surface;
+    ImageSurface surface;
     surface.SetBackColor(Rgb(0, 0, 0));
     surface.SetSize(10, 10);
     const OleColor ink = Rgb(255, 255, 255);

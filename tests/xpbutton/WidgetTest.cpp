@@ -4,7 +4,7 @@
 // masks, but moving the cursor also sends a move event. Most tests therefore inject the cursor
 // position and send the moves themselves; the corner test uses the real cursor.
 
-#include "platform/widgets/XpButtonWidget.h"
+#include "windows/XpButtonWidget.h"
 
 #include <QAccessible>
 #include <QAccessibleActionInterface>
@@ -33,7 +33,7 @@ PropertyBag StoredSet(const QString& caption)
 // Which look a 75 x 23 button shows, from one pixel of its second-lowest row.
 const char* LookOf(XpButtonWidget* button)
 {
-    const OleColor probe = button->control().UserControl().PixelAt(37, 21);
+    const OleColor probe = button->Surface().PixelAt(37, 21);
     if (probe == Rgb(214, 208, 197)) return "normal";
     if (probe == Rgb(229, 151, 0)) return "hovered";
     if (probe == Rgb(97, 125, 229)) return "focused";
@@ -295,7 +295,7 @@ TEST_F(Window, LoadedInstancesShowTheirImageAndSaveOnlyWhatDiffers)
     EXPECT_FALSE(saved.Contains("Enabled"));
     // What the screen shows is the control's image inside the shape.
     const QImage shown = b->grab().toImage().convertToFormat(QImage::Format_RGB32);
-    const QImage& image = b->control().UserControl().Image();
+    const QImage& image = b->Surface().Image();
     ASSERT_EQ(shown.size(), image.size());
     for (QPoint p : {QPoint(1, 0), QPoint(37, 21), QPoint(10, 11), QPoint(73, 22)})
         EXPECT_EQ(shown.pixel(p), image.pixel(p)) << p.x() << "," << p.y();

@@ -1,5 +1,9 @@
 #pragma once
 
+#include <QRegion>
+
+#include "platform/ImageSurface.h"
+#include "platform/WindowShape.h"
 #include "xpbutton/ButtonHost.h"
 
 namespace qv {
@@ -35,9 +39,11 @@ public:
     void Refresh() override {}
     void SetHoverTimerEnabled(bool) override {}
     void SendKeys(const QString&) override {}
-    void SetWindowRgn(const QRegion& shape, bool) override { shape_ = shape; }
+    void SetWindowRgn(const Region& shape, bool) override { shape_ = ToQRegion(shape); }
 
     const QRegion& Shape() const { return shape_; }
+    // The button's persistent image.
+    ImageSurface surface;
 
 private:
     int width_;

@@ -100,7 +100,7 @@ int main(int argc, char** argv)
         int left = 0;
         for (const Look& look : Looks) {
             qv::GalleryHost host(size.width(), size.height(), QStringLiteral("VykXpButton1"));
-            qv::VykXpButton button(host);
+            qv::VykXpButton button(host, host.surface);
             qv::PropertyBag stored;
             stored.Write(QStringLiteral("caption"), caption);
             stored.Write(QStringLiteral("forecolor"), QVariant::fromValue<quint32>(qv::SystemColor(qv::ColorWindowFrame)));
@@ -108,7 +108,7 @@ int main(int argc, char** argv)
             button.UserControl_ReadProperties(stored);
             button.UserControl_Resize();
             look.reach(button, host);
-            const QImage image = Shaped(button.UserControl().Image(), host.Shape());
+            const QImage image = Shaped(host.surface.Image(), host.Shape());
             const QString file = QStringLiteral("%1/%2.png").arg(dir, QLatin1String(look.name));
             if (!image.isNull() && !image.save(file)) {
                 std::fprintf(stderr, "cannot write %s\n", qPrintable(file));

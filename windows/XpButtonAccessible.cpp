@@ -1,6 +1,7 @@
-#include "platform/widgets/XpButtonAccessible.h"
+#include "windows/XpButtonAccessible.h"
 
-#include "platform/widgets/XpButtonWidget.h"
+#include "windows/XpButtonWidget.h"
+#include "xpbutton/CaptionText.h"
 
 namespace qv {
 namespace {
@@ -18,24 +19,11 @@ XpButtonAccessible::XpButtonAccessible(XpButtonWidget* widget) : QAccessibleWidg
 
 XpButtonWidget* XpButtonAccessible::button() const { return static_cast<XpButtonWidget*>(widget()); }
 
-QString XpButtonAccessible::StripAccessKeyMarks(const QString& caption)
-{
-    QString shown;
-    for (qsizetype i = 0; i < caption.size(); ++i) {
-        if (caption[i] == u'&') {
-            if (i + 1 >= caption.size())
-                break;
-            ++i;
-        }
-        shown.append(caption[i]);
-    }
-    return shown;
-}
-
 QString XpButtonAccessible::text(QAccessible::Text t) const
 {
     if (t == QAccessible::Name)
-        return StripAccessKeyMarks(button()->control().Caption());
+        // The caption as the user reads it: without its access-key marks.
+        return ResolveAccessKeyMarks(button()->control().Caption()).shown;
     if (t == QAccessible::Accelerator && !button()->AccessKeys().isEmpty())
         return QStringLiteral("Alt+") + button()->AccessKeys().left(1).toUpper();
     return QAccessibleWidget::text(t);

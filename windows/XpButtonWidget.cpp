@@ -1,6 +1,4 @@
-#include "platform/widgets/XpButtonWidget.h"
-
-#include "platform/widgets/XpButtonAccessible.h"
+#include "windows/XpButtonWidget.h"
 
 #include <QAccessible>
 #include <QApplication>
@@ -13,6 +11,10 @@
 #include <QPointer>
 #include <QShortcut>
 #include <QTimer>
+
+#include "platform/FontMapping.h"
+#include "platform/WindowShape.h"
+#include "windows/XpButtonAccessible.h"
 
 namespace qv {
 namespace {
@@ -82,7 +84,7 @@ std::int16_t VirtualKeyCode(int key)
 }  // namespace
 
 XpButtonWidget::XpButtonWidget(const QString& instanceName, QWidget* parent)
-    : QWidget(parent), instanceName_(instanceName), control_(*this)
+    : QWidget(parent), instanceName_(instanceName), control_(*this, surface_)
 {
     InstallXpButtonAccessibleFactory();
     setObjectName(instanceName);
@@ -140,7 +142,7 @@ void XpButtonWidget::PressFromAccessibility()
 void XpButtonWidget::paintEvent(QPaintEvent*)
 {
     QPainter painter(this);
-    painter.drawImage(0, 0, control_.UserControl().Image());
+    painter.drawImage(0, 0, surface_.Image());
 }
 
 void XpButtonWidget::resizeEvent(QResizeEvent*) { control_.UserControl_Resize(); }
@@ -235,7 +237,7 @@ void XpButtonWidget::focusOutEvent(QFocusEvent*) { control_.UserControl_LostFocu
 
 FontObject XpButtonWidget::AmbientFont() const
 {
-    return FontObject::FromQFont(parentWidget() ? parentWidget()->font() : QApplication::font());
+    return FontObjectFromQFont(parentWidget() ? parentWidget()->font() : QApplication::font());
 }
 
 OleColor XpButtonWidget::AmbientForeColor() const { return DefaultAmbientForeColor; }
@@ -348,8 +350,9 @@ void XpButtonWidget::SendKeys(const QString& keys)
         Qt::QueuedConnection);
 }
 
-void XpButtonWidget::SetWindowRgn(const QRegion& shape, bool redraw)
+void XpButtonWidget::SetWindowRgn(const Region& region, bool redraw)
 {
+    const QRegion shape = ToQRegion(region);
     shape_ = shape;
     // Qt reads an empty mask as "no mask"; a shape with no pixels must hide the whole window, so
     // it becomes a mask that lies entirely outside it.

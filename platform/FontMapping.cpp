@@ -1,4 +1,4 @@
-#include "platform/FontObject.h"
+#include "platform/FontMapping.h"
 
 #include <QFontDatabase>
 #include <QStringList>
@@ -27,7 +27,7 @@ constexpr FaceSubstitute FaceSubstitutes[] = {
 
 }  // namespace
 
-QString FontObject::SubstituteFamily(const QString& name)
+QString SubstituteFamily(const QString& name)
 {
     const QStringList installed = QFontDatabase::families();
     if (installed.contains(name, Qt::CaseInsensitive))
@@ -43,22 +43,22 @@ QString FontObject::SubstituteFamily(const QString& name)
     return name;
 }
 
-QFont FontObject::ToQFont() const
+QFont ToQFont(const FontObject& description)
 {
-    QFont font(SubstituteFamily(Name));
+    QFont font(SubstituteFamily(description.Name));
     // Windows asks for the character height -round(points * dpi / 72), which Qt's pixel size matches.
-    font.setPixelSize(std::max(1, static_cast<int>(std::lround(Size * DesignDotsPerInch / PointsPerInch))));
-    font.setWeight(static_cast<QFont::Weight>(std::clamp(Weight, 1, 1000)));
-    font.setItalic(Italic);
-    font.setUnderline(Underline);
-    font.setStrikeOut(Strikethrough);
+    font.setPixelSize(std::max(1, static_cast<int>(std::lround(description.Size * DesignDotsPerInch / PointsPerInch))));
+    font.setWeight(static_cast<QFont::Weight>(std::clamp(description.Weight, 1, 1000)));
+    font.setItalic(description.Italic);
+    font.setUnderline(description.Underline);
+    font.setStrikeOut(description.Strikethrough);
     // Glyphs are drawn solid, as the classic bitmap faces are: every text pixel has exactly the
     // text colour, and the look does not depend on the screen's antialiasing settings.
     font.setStyleStrategy(QFont::NoAntialias);
     return font;
 }
 
-FontObject FontObject::FromQFont(const QFont& font)
+FontObject FontObjectFromQFont(const QFont& font)
 {
     FontObject result;
     result.Name = font.family();

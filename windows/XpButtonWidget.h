@@ -1,5 +1,6 @@
 #pragma once
 
+#include "platform/ImageSurface.h"
 #include "xpbutton/ButtonHost.h"
 #include "xpbutton/PropertyBag.h"
 #include "xpbutton/VykXpButton.h"
@@ -38,6 +39,8 @@ public:
     QSet<QString> ChangedKeys() const { return changedKeys_; }
 
     VykXpButton& control() { return control_; }
+    // The control's persistent image, as the window shows it.
+    const ImageSurface& Surface() const { return surface_; }
     const VykXpButton& control() const { return control_; }
     QString instanceName() const { return instanceName_; }
     QString AccessKeys() const { return accessKeys_; }
@@ -95,11 +98,12 @@ private:
     void Refresh() override;
     void SetHoverTimerEnabled(bool on) override;
     void SendKeys(const QString& keys) override;
-    void SetWindowRgn(const QRegion& shape, bool redraw) override;
+    void SetWindowRgn(const Region& shape, bool redraw) override;
 
     bool ReleaseCompletesClick(const QPoint& position) const;
 
     QString instanceName_;
+    ImageSurface surface_;  // before control_, which paints into it from its first handler
     VykXpButton control_;
     QTimer* hoverTimer_ = nullptr;
     QList<QShortcut*> accessShortcuts_;

@@ -1,4 +1,4 @@
-#include "platform/DrawingSurface.h"
+#include "platform/ImageSurface.h"
 
 #include <QFontMetrics>
 #include <QPainter>
@@ -7,6 +7,10 @@
 #include <algorithm>
 #include <cstdlib>
 #include <vector>
+
+#include "platform/FontMapping.h"
+#include "platform/SystemColors.h"
+#include "xpbutton/CaptionText.h"
 
 namespace qv {
 namespace {
@@ -21,36 +25,13 @@ struct TextLine {
     int width = 0;
 };
 
-struct ShownChar {
-    QChar ch;
-    bool underline = false;
-};
-
-// Resolves the "&" prefixes of one paragraph: "&x" shows x underlined, "&&" shows "&", a trailing
-// lone "&" shows nothing.
-std::vector<ShownChar> ResolvePrefixes(const QString& paragraph)
-{
-    std::vector<ShownChar> shown;
-    for (qsizetype i = 0; i < paragraph.size(); ++i) {
-        if (paragraph[i] != u'&') {
-            shown.push_back({paragraph[i], false});
-            continue;
-        }
-        if (i + 1 >= paragraph.size())
-            break;
-        ++i;
-        shown.push_back({paragraph[i], paragraph[i] != u'&'});
-    }
-    return shown;
-}
-
-TextLine MakeLine(const std::vector<ShownChar>& chars, size_t begin, size_t end, const QFontMetrics& metrics)
+TextLine MakeLine(const ShownCaption& chars, qsizetype begin, qsizetype end, const QFontMetrics& metrics)
 {
     TextLine line;
-    for (size_t i = begin; i < end; ++i) {
-        if (chars[i].underline)
-            line.underlined.push_back(static_cast<int>(line.shown.size()));
-        line.shown.append(chars[i].ch);
+    line.shown = chars.shown.mid(begin, end - begin);
+    for (qsizetype at : chars.underlined) {
+        if (at >= begin && at < end)
+            line.underlined.push_back(static_cast<int>(at - begin));
     }
     line.width = metrics.horizontalAdvance(line.shown);
     return line;
@@ -59,23 +40,24 @@ TextLine MakeLine(const std::vector<ShownChar>& chars, size_t begin, size_t end,
 // Greedy word wrapping as the classic call does it: a word that would pass the right edge starts
 // the next line, the spaces at the break are dropped, and a word wider than the whole line stands
 // alone on its line (it is clipped, never split).
-void WrapParagraph(const std::vector<ShownChar>& chars, int maxWidth, const QFontMetrics& metrics,
+void WrapParagraph(const ShownCaption& chars, int maxWidth, const QFontMetrics& metrics,
                    bool wordBreak, std::vector<TextLine>& out)
 {
-    if (!wordBreak || chars.empty()) {
-        out.push_back(MakeLine(chars, 0, chars.size(), metrics));
+    const qsizetype size = chars.shown.size();
+    if (!wordBreak || size == 0) {
+        out.push_back(MakeLine(chars, 0, size, metrics));
         return;
     }
-    auto isSpace = [&](size_t i) { return chars[i].ch == u' '; };
-    size_t lineBegin = 0;
-    while (lineBegin < chars.size()) {
-        size_t lineEnd = lineBegin;  // end of the last word accepted on this line
-        size_t pos = lineBegin;
-        while (pos < chars.size()) {
-            size_t wordEnd = pos;
-            while (wordEnd < chars.size() && isSpace(wordEnd))
+    auto isSpace = [&](qsizetype i) { return chars.shown[i] == u' '; };
+    qsizetype lineBegin = 0;
+    while (lineBegin < size) {
+        qsizetype lineEnd = lineBegin;  // end of the last word accepted on this line
+        qsizetype pos = lineBegin;
+        while (pos < size) {
+            qsizetype wordEnd = pos;
+            while (wordEnd < size && isSpace(wordEnd))
                 ++wordEnd;
-            while (wordEnd < chars.size() && !isSpace(wordEnd))
+            while (wordEnd < size && !isSpace(wordEnd))
                 ++wordEnd;
             const bool first = lineEnd == lineBegin;
             if (!first && MakeLine(chars, lineBegin, wordEnd, metrics).width > maxWidth)
@@ -85,7 +67,7 @@ void WrapParagraph(const std::vector<ShownChar>& chars, int maxWidth, const QFon
         }
         out.push_back(MakeLine(chars, lineBegin, lineEnd, metrics));
         lineBegin = lineEnd;
-        while (lineBegin < chars.size() && isSpace(lineBegin))
+        while (lineBegin < size && isSpace(lineBegin))
             ++lineBegin;
     }
 }
@@ -99,15 +81,15 @@ std::vector<TextLine> LayOut(const QString& text, int maxWidth, const QFontMetri
     normalised.replace(QLatin1String("\r\n"), QLatin1String("\n"));
     normalised.replace(u'\r', u'\n');
     for (const QString& paragraph : normalised.split(u'\n'))
-        WrapParagraph(ResolvePrefixes(paragraph), maxWidth, metrics, wordBreak, lines);
+        WrapParagraph(ResolveAccessKeyMarks(paragraph), maxWidth, metrics, wordBreak, lines);
     return lines;
 }
 
 }  // namespace
 
-DrawingSurface::DrawingSurface() { SetSize(0, 0); }
+ImageSurface::ImageSurface() { SetSize(0, 0); }
 
-void DrawingSurface::SetSize(int width, int height)
+void ImageSurface::SetSize(int width, int height)
 {
     width = std::max(0, width);
     height = std::max(0, height);
@@ -117,51 +99,39 @@ void DrawingSurface::SetSize(int width, int height)
     image_.setDotsPerMeterX(DotsPerMeterAt96Dpi);
     image_.setDotsPerMeterY(DotsPerMeterAt96Dpi);
     if (!image_.isNull())
-        image_.fill(ResolveColor(backColor_));
+        image_.fill(ResolveColor(BackColor()));
 }
 
-void DrawingSurface::Cls()
+void ImageSurface::Cls()
 {
     if (!image_.isNull())
-        image_.fill(ResolveColor(backColor_));
+        image_.fill(ResolveColor(BackColor()));
 }
 
-Pen DrawingSurface::SelectPen(const Pen& pen)
+void ImageSurface::LineTo(int x, int y)
 {
-    const Pen previous = pen_;
-    pen_ = pen;
-    return previous;
-}
-
-void DrawingSurface::MoveToEx(int x, int y)
-{
-    currentX_ = x;
-    currentY_ = y;
-}
-
-void DrawingSurface::LineTo(int x, int y)
-{
-    const QRgb pixel = ResolveColor(pen_.Color);
-    const int width = std::max(1, pen_.Width);
+    const QRgb pixel = ResolveColor(CurrentPen().Color);
+    const int width = std::max(1, CurrentPen().Width);
+    const int currentX = CurrentX();
+    const int currentY = CurrentY();
     const int before = width / 2;           // pixels on the left/top side of the line
     const int after = width - 1 - before;   // pixels on the right/bottom side
-    if (currentY_ == y && currentX_ != x) {
+    if (currentY == y && currentX != x) {
         // The end column is left out whichever way the line runs.
-        const int first = currentX_ < x ? currentX_ : x + 1;
-        const int last = currentX_ < x ? x - 1 : currentX_;
+        const int first = currentX < x ? currentX : x + 1;
+        const int last = currentX < x ? x - 1 : currentX;
         FillClipped(first, y - before, last + 1, y + after + 1, pixel);
-    } else if (currentX_ == x && currentY_ != y) {
-        const int first = currentY_ < y ? currentY_ : y + 1;
-        const int last = currentY_ < y ? y - 1 : currentY_;
+    } else if (currentX == x && currentY != y) {
+        const int first = currentY < y ? currentY : y + 1;
+        const int last = currentY < y ? y - 1 : currentY;
         FillClipped(x - before, first, x + after + 1, last + 1, pixel);
-    } else if (currentX_ != x) {
-        DrawSlopedLine(currentX_, currentY_, x, y, pixel);
+    } else if (currentX != x) {
+        DrawSlopedLine(currentX, currentY, x, y, pixel);
     }
-    currentX_ = x;
-    currentY_ = y;
+    MoveToEx(x, y);
 }
 
-void DrawingSurface::DrawSlopedLine(int x0, int y0, int x1, int y1, QRgb pixel)
+void ImageSurface::DrawSlopedLine(int x0, int y0, int x1, int y1, QRgb pixel)
 {
     const int dx = std::abs(x1 - x0);
     const int dy = -std::abs(y1 - y0);
@@ -182,14 +152,14 @@ void DrawingSurface::DrawSlopedLine(int x0, int y0, int x1, int y1, QRgb pixel)
     }
 }
 
-void DrawingSurface::SetPixel(int x, int y, OleColor colour) { PutPixel(x, y, ResolveColor(colour)); }
+void ImageSurface::SetPixel(int x, int y, OleColor colour) { PutPixel(x, y, ResolveColor(colour)); }
 
-void DrawingSurface::FillRect(const Rect& rect, const Brush& brush)
+void ImageSurface::FillRect(const Rect& rect, const Brush& brush)
 {
     FillClipped(rect.Left, rect.Top, rect.Right, rect.Bottom, ResolveColor(brush.Color));
 }
 
-void DrawingSurface::FrameRect(const Rect& rect, const Brush& brush)
+void ImageSurface::FrameRect(const Rect& rect, const Brush& brush)
 {
     if (rect.Right <= rect.Left || rect.Bottom <= rect.Top)
         return;
@@ -200,16 +170,9 @@ void DrawingSurface::FrameRect(const Rect& rect, const Brush& brush)
     FillClipped(rect.Right - 1, rect.Top, rect.Right, rect.Bottom, pixel);
 }
 
-OleColor DrawingSurface::SetTextColor(OleColor colour)
+int ImageSurface::DrawText(const QString& text, Rect& rect, unsigned flags)
 {
-    const OleColor previous = textColor_;
-    textColor_ = colour;
-    return previous;
-}
-
-int DrawingSurface::DrawText(const QString& text, Rect& rect, unsigned flags)
-{
-    const QFont font = font_.ToQFont();
+    const QFont font = ToQFont(Font());
     const QFontMetrics metrics(font);
     const std::vector<TextLine> lines =
         LayOut(text, rect.Right - rect.Left, metrics, (flags & DtWordBreak) != 0);
@@ -229,7 +192,7 @@ int DrawingSurface::DrawText(const QString& text, Rect& rect, unsigned flags)
 
     QPainter painter(&image_);
     painter.setClipRect(QRect(rect.Left, rect.Top, rect.Right - rect.Left, rect.Bottom - rect.Top));
-    painter.setPen(QColor::fromRgb(ResolveColor(textColor_)));
+    painter.setPen(QColor::fromRgb(ResolveColor(TextColor())));
     int y = rect.Top;
     for (const TextLine& line : lines) {
         QTextLayout layout(line.shown, font);
@@ -255,14 +218,14 @@ int DrawingSurface::DrawText(const QString& text, Rect& rect, unsigned flags)
     return height;
 }
 
-OleColor DrawingSurface::PixelAt(int x, int y) const
+OleColor ImageSurface::PixelAt(int x, int y) const
 {
     if (x < 0 || y < 0 || x >= image_.width() || y >= image_.height())
         return 0xFFFFFFFFu;
     return FromRgb(image_.pixel(x, y));
 }
 
-void DrawingSurface::FillClipped(int left, int top, int right, int bottom, QRgb pixel)
+void ImageSurface::FillClipped(int left, int top, int right, int bottom, QRgb pixel)
 {
     left = std::max(left, 0);
     top = std::max(top, 0);
@@ -274,7 +237,7 @@ void DrawingSurface::FillClipped(int left, int top, int right, int bottom, QRgb 
     }
 }
 
-void DrawingSurface::PutPixel(int x, int y, QRgb pixel)
+void ImageSurface::PutPixel(int x, int y, QRgb pixel)
 {
     if (x >= 0 && y >= 0 && x < image_.width() && y < image_.height())
         reinterpret_cast<QRgb*>(image_.scanLine(y))[x] = pixel;
