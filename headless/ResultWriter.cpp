@@ -4,6 +4,7 @@
 #include <algorithm>
 #include <array>
 
+#include "scanner/IPv4Text.h"
 #include "scanner/ProbeTag.h"
 
 namespace qv {
@@ -109,8 +110,8 @@ QByteArray ResultWriter::Json() const {
         const QString game = ProbeTagCaption(type);
         const QString ip = list_.SubItem(r, 3);
         const QString port = portOfGame_ ? portOfGame_(game) : QString();
-        bool numeric = false;
-        const int portNumber = port.toInt(&numeric);
+        std::uint16_t portNumber = 0;
+        const bool numeric = ParsePort(port, &portNumber);
         out += r == 1 ? QStringLiteral("\n  {") : QStringLiteral(",\n  {");
         out += QStringLiteral("\"Name\": ") + JsonString(list_.Text(r));
         out += QStringLiteral(", \"Type\": ") + JsonString(type);

@@ -44,8 +44,9 @@ std::optional<int> FindGameRow(const QString& name) {
 std::optional<std::array<int, 4>> ParseDottedQuad(const QString& text) {
     std::uint32_t address = 0;
     if (!ParseIPv4(text, &address)) return std::nullopt;
-    return std::array<int, 4>{static_cast<int>(address >> 24), static_cast<int>((address >> 16) & 0xFF),
-                              static_cast<int>((address >> 8) & 0xFF), static_cast<int>(address & 0xFF)};
+    return std::array<int, 4>{
+        static_cast<int>(address >> 24), static_cast<int>((address >> 16) & 0xFF),
+        static_cast<int>((address >> 8) & 0xFF), static_cast<int>(address & 0xFF)};
 }
 
 ParsedScanOptions ParseScanOptions(const QStringList& arguments) {

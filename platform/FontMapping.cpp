@@ -2,7 +2,6 @@
 
 #include <QFontDatabase>
 #include <QStringList>
-
 #include <algorithm>
 #include <cmath>
 
@@ -27,14 +26,11 @@ constexpr FaceSubstitute FaceSubstitutes[] = {
 
 }  // namespace
 
-QString SubstituteFamily(const QString& name)
-{
+QString SubstituteFamily(const QString& name) {
     const QStringList installed = QFontDatabase::families();
-    if (installed.contains(name, Qt::CaseInsensitive))
-        return name;
+    if (installed.contains(name, Qt::CaseInsensitive)) return name;
     for (const FaceSubstitute& entry : FaceSubstitutes) {
-        if (name.compare(QLatin1String(entry.face), Qt::CaseInsensitive) != 0)
-            continue;
+        if (name.compare(QLatin1String(entry.face), Qt::CaseInsensitive) != 0) continue;
         for (const char* candidate : entry.candidates) {
             if (installed.contains(QLatin1String(candidate), Qt::CaseInsensitive))
                 return QLatin1String(candidate);
@@ -43,11 +39,12 @@ QString SubstituteFamily(const QString& name)
     return name;
 }
 
-QFont ToQFont(const FontObject& description)
-{
+QFont ToQFont(const FontObject& description) {
     QFont font(SubstituteFamily(description.Name));
-    // Windows asks for the character height -round(points * dpi / 72), which Qt's pixel size matches.
-    font.setPixelSize(std::max(1, static_cast<int>(std::lround(description.Size * DesignDotsPerInch / PointsPerInch))));
+    // Windows asks for the character height -round(points * dpi / 72), which Qt's pixel size
+    // matches.
+    font.setPixelSize(std::max(
+        1, static_cast<int>(std::lround(description.Size * DesignDotsPerInch / PointsPerInch))));
     font.setWeight(static_cast<QFont::Weight>(std::clamp(description.Weight, 1, 1000)));
     font.setItalic(description.Italic);
     font.setUnderline(description.Underline);
@@ -58,8 +55,7 @@ QFont ToQFont(const FontObject& description)
     return font;
 }
 
-FontObject FontObjectFromQFont(const QFont& font)
-{
+FontObject FontObjectFromQFont(const QFont& font) {
     FontObject result;
     result.Name = font.family();
     if (font.pointSizeF() > 0)

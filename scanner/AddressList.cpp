@@ -57,8 +57,7 @@ QString AddressList::At(Position i) const {
 
 std::optional<std::int64_t> ParseOctetBox(const QString& text) {
     // Far beyond any octet, and small enough to keep the arithmetic of a range inside 64 bits.
-    return ParseDecimal(text, 0, std::numeric_limits<std::uint32_t>::max(),
-                        {.blanksAround = true});
+    return ParseDecimal(text, 0, std::numeric_limits<std::uint32_t>::max(), {.blanksAround = true});
 }
 
 }  // namespace qv

@@ -19,9 +19,9 @@ std::int32_t ProbeTagTick(const QString& tag) {
     const qsizetype bar = tag.indexOf(QLatin1Char('|'));
     if (bar < 0) return 0;
     // The tick is the counter read as a signed value: past 24.9 days of uptime it is negative.
-    const auto tick = ParseDecimal(QStringView(tag).sliced(bar + 1),
-                                   std::numeric_limits<std::int32_t>::min(),
-                                   std::numeric_limits<std::int32_t>::max(), {.sign = true});
+    const auto tick =
+        ParseDecimal(QStringView(tag).sliced(bar + 1), std::numeric_limits<std::int32_t>::min(),
+                     std::numeric_limits<std::int32_t>::max(), {.sign = true});
     return static_cast<std::int32_t>(tick.value_or(0));
 }
 

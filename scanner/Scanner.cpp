@@ -22,7 +22,9 @@ Scanner::Scanner(ScannerForms& forms, ProbeSocketSet& winsock1, FoundServerList&
     winsock1_.onConnect = [this](ProbeIndex p) { Winsock1_Connect(p); };
 }
 
-Scanner::~Scanner() { winsock1_.onConnect = nullptr; }
+Scanner::~Scanner() {
+    winsock1_.onConnect = nullptr;
+}
 
 void Scanner::Load() {
     SuggestRangeFromLocalAddress();

@@ -86,7 +86,9 @@ void Form1::ConnectHandlers() {
     connect(ui_.Image4, &PictureBox::AccessiblePressed, this, &Form1::Image3_Click);
 }
 
-void Form1::SetSplash(std::unique_ptr<Form2> splash) { splash_ = std::move(splash); }
+void Form1::SetSplash(std::unique_ptr<Form2> splash) {
+    splash_ = std::move(splash);
+}
 
 void Form1::Show() {
     if (!loaded_) {
@@ -120,22 +122,50 @@ void Form1::UnloadSplash() {
     splash_.reset();
 }
 
-void Form1::Text1_Change() { scanner_->BuildAddressList(); }
-void Form1::Text2_Change() { scanner_->BuildAddressList(); }
-void Form1::Text3_Change() { scanner_->BuildAddressList(); }
-void Form1::Text4_Change() { scanner_->BuildAddressList(); }
-void Form1::Text5_Change() { scanner_->BuildAddressList(); }
-void Form1::Text6_Change() { scanner_->BuildAddressList(); }
-void Form1::Text7_Change() { scanner_->BuildAddressList(); }
-void Form1::Text8_Change() { scanner_->BuildAddressList(); }
+void Form1::Text1_Change() {
+    scanner_->BuildAddressList();
+}
+void Form1::Text2_Change() {
+    scanner_->BuildAddressList();
+}
+void Form1::Text3_Change() {
+    scanner_->BuildAddressList();
+}
+void Form1::Text4_Change() {
+    scanner_->BuildAddressList();
+}
+void Form1::Text5_Change() {
+    scanner_->BuildAddressList();
+}
+void Form1::Text6_Change() {
+    scanner_->BuildAddressList();
+}
+void Form1::Text7_Change() {
+    scanner_->BuildAddressList();
+}
+void Form1::Text8_Change() {
+    scanner_->BuildAddressList();
+}
 
-void Form1::VykXpButton1_Click() { scanner_->Refresh(); }
-void Form1::VykXpButton2_Click() { scanner_->QuickRefresh(); }
-void Form1::VykXpButton3_Click() { scanner_->Cancel(); }
+void Form1::VykXpButton1_Click() {
+    scanner_->Refresh();
+}
+void Form1::VykXpButton2_Click() {
+    scanner_->QuickRefresh();
+}
+void Form1::VykXpButton3_Click() {
+    scanner_->Cancel();
+}
 
-void Form1::Form_MouseDown(QPointF globalPosition) { BeginWindowDrag(globalPosition); }
-void Form1::Label9_MouseDown(QPointF globalPosition) { BeginWindowDrag(globalPosition); }
-void Form1::Image5_MouseDown(QPointF globalPosition) { BeginWindowDrag(globalPosition); }
+void Form1::Form_MouseDown(QPointF globalPosition) {
+    BeginWindowDrag(globalPosition);
+}
+void Form1::Label9_MouseDown(QPointF globalPosition) {
+    BeginWindowDrag(globalPosition);
+}
+void Form1::Image5_MouseDown(QPointF globalPosition) {
+    BeginWindowDrag(globalPosition);
+}
 
 void Form1::Form_MouseMove() {
     if (ui_.Image1->isVisible()) ui_.Image1->hide();
@@ -150,38 +180,57 @@ void Form1::Image2_MouseMove() {
     if (ui_.Image1->isHidden()) ui_.Image1->show();
 }
 
-void Form1::Image1_Click() { endProgram(); }
+void Form1::Image1_Click() {
+    endProgram();
+}
 
 void Form1::Image3_Click() {
     showMinimized();
     ui_.Image3->hide();
 }
 
-void Form1::BeginWindowDrag(QPointF globalPosition) { drag_->Begin(globalPosition); }
+void Form1::BeginWindowDrag(QPointF globalPosition) {
+    drag_->Begin(globalPosition);
+}
 
-int Form1::LastGameRow() const { return static_cast<int>(ui_.Check1.size()) - 1; }
+int Form1::LastGameRow() const {
+    return static_cast<int>(ui_.Check1.size()) - 1;
+}
 
 TickState Form1::GameTick(int row) const {
     switch (ui_.Check1[row]->checkState()) {
-    case Qt::Unchecked: return TickState::Unticked;
-    case Qt::Checked: return TickState::Ticked;
-    case Qt::PartiallyChecked: return TickState::Greyed;
+        case Qt::Unchecked:
+            return TickState::Unticked;
+        case Qt::Checked:
+            return TickState::Ticked;
+        case Qt::PartiallyChecked:
+            return TickState::Greyed;
     }
     return TickState::Unticked;
 }
 
-QString Form1::GameCaption(int row) const { return ui_.Check1[row]->text(); }
-QString Form1::GamePortText(int row) const { return ui_.txtPort[row]->text(); }
+QString Form1::GameCaption(int row) const {
+    return ui_.Check1[row]->text();
+}
+QString Form1::GamePortText(int row) const {
+    return ui_.txtPort[row]->text();
+}
 
-QString Form1::OctetBoxText(OctetBox box) const { return ui_.Box(box)->text(); }
-void Form1::SetOctetBoxText(OctetBox box, const QString& text) { ui_.Box(box)->setText(text); }
+QString Form1::OctetBoxText(OctetBox box) const {
+    return ui_.Box(box)->text();
+}
+void Form1::SetOctetBoxText(OctetBox box, const QString& text) {
+    ui_.Box(box)->setText(text);
+}
 
 void Form1::ShowProgress(const ScanProgress& progress) {
     ui_.Label1->SetCaption(AddressesScannedText(progress.addressesScanned));
     ui_.Label10->SetCaption(ConnectionsText(progress.connections));
 }
 
-void Form1::LetEventsRun() { QCoreApplication::processEvents(); }
+void Form1::LetEventsRun() {
+    QCoreApplication::processEvents();
+}
 
 void Form1::paintEvent(QPaintEvent*) {
     QPainter painter(this);

@@ -6,21 +6,21 @@
 namespace qv {
 namespace {
 
-QAccessibleInterface* CreateXpButtonAccessible(const QString& /*className*/, QObject* object)
-{
-    if (auto* widget = qobject_cast<XpButtonWidget*>(object))
-        return new XpButtonAccessible(widget);
+QAccessibleInterface* CreateXpButtonAccessible(const QString& /*className*/, QObject* object) {
+    if (auto* widget = qobject_cast<XpButtonWidget*>(object)) return new XpButtonAccessible(widget);
     return nullptr;
 }
 
 }  // namespace
 
-XpButtonAccessible::XpButtonAccessible(XpButtonWidget* widget) : QAccessibleWidget(widget, QAccessible::Button) {}
+XpButtonAccessible::XpButtonAccessible(XpButtonWidget* widget)
+    : QAccessibleWidget(widget, QAccessible::Button) {}
 
-XpButtonWidget* XpButtonAccessible::button() const { return static_cast<XpButtonWidget*>(widget()); }
+XpButtonWidget* XpButtonAccessible::button() const {
+    return static_cast<XpButtonWidget*>(widget());
+}
 
-QString XpButtonAccessible::text(QAccessible::Text t) const
-{
+QString XpButtonAccessible::text(QAccessible::Text t) const {
     if (t == QAccessible::Name)
         // The caption as the user reads it: without its access-key marks.
         return ResolveAccessKeyMarks(button()->control().Caption()).shown;
@@ -29,39 +29,32 @@ QString XpButtonAccessible::text(QAccessible::Text t) const
     return QAccessibleWidget::text(t);
 }
 
-QAccessible::State XpButtonAccessible::state() const
-{
+QAccessible::State XpButtonAccessible::state() const {
     QAccessible::State s = QAccessibleWidget::state();
     s.hotTracked = button()->control().Hovering != VbFalse;
     return s;
 }
 
-QStringList XpButtonAccessible::actionNames() const
-{
-    if (!widget()->isEnabled())
-        return {};
+QStringList XpButtonAccessible::actionNames() const {
+    if (!widget()->isEnabled()) return {};
     return {pressAction()};
 }
 
-void XpButtonAccessible::doAction(const QString& actionName)
-{
-    // Queued: the client gets its answer at once, and a long Click handler runs from the event loop.
-    if (actionName == pressAction() && widget()->isEnabled())
-        button()->PressFromAccessibility();
+void XpButtonAccessible::doAction(const QString& actionName) {
+    // Queued: the client gets its answer at once, and a long Click handler runs from the event
+    // loop.
+    if (actionName == pressAction() && widget()->isEnabled()) button()->PressFromAccessibility();
 }
 
-QStringList XpButtonAccessible::keyBindingsForAction(const QString& actionName) const
-{
+QStringList XpButtonAccessible::keyBindingsForAction(const QString& actionName) const {
     if (actionName == pressAction() && !button()->AccessKeys().isEmpty())
         return {QStringLiteral("Alt+") + button()->AccessKeys().left(1).toUpper()};
     return {};
 }
 
-void InstallXpButtonAccessibleFactory()
-{
+void InstallXpButtonAccessibleFactory() {
     static bool installed = false;
-    if (installed)
-        return;
+    if (installed) return;
     installed = true;
     QAccessible::installFactory(&CreateXpButtonAccessible);
 }

@@ -1,19 +1,18 @@
 #pragma once
 
-#include "platform/ImageSurface.h"
-#include "xpbutton/ButtonHost.h"
-#include "xpbutton/PropertyBag.h"
-#include "xpbutton/VykXpButton.h"
-
 #include <QList>
 #include <QPoint>
 #include <QRegion>
 #include <QSet>
 #include <QString>
 #include <QWidget>
-
 #include <functional>
 #include <optional>
+
+#include "platform/ImageSurface.h"
+#include "xpbutton/ButtonHost.h"
+#include "xpbutton/PropertyBag.h"
+#include "xpbutton/VykXpButton.h"
 
 class QShortcut;
 class QTimer;
@@ -110,7 +109,7 @@ private:
     QString accessKeys_;
     QSet<QString> changedKeys_;
     QRegion shape_;
-    int pressedButtons_ = 0;        // buttons whose press this window received
+    int pressedButtons_ = 0;            // buttons whose press this window received
     bool secondPressOfDouble_ = false;  // the left release that follows a double click
     bool captured_ = false;
     std::function<std::optional<QPoint>()> cursorPosProvider_;

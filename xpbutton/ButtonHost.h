@@ -44,7 +44,8 @@ public:
     // Puts the persistent image on the screen at once.
     virtual void Refresh() = 0;
     virtual void SetHoverTimerEnabled(bool on) = 0;
-    // Queues "{Tab}" or "+{Tab}" to the focused window, delivered after the current handler returns.
+    // Queues "{Tab}" or "+{Tab}" to the focused window, delivered after the current handler
+    // returns.
     virtual void SendKeys(const QString& keys) = 0;
     // Gives the window its shape; the window holds it from now on and drops the one it had.
     virtual void SetWindowRgn(const Region& shape, bool redraw) = 0;

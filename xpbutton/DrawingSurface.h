@@ -22,7 +22,9 @@ struct Brush {
 inline Pen CreatePen(int /*style: always solid*/, int width, OleColor colour) {
     return Pen{width, colour};
 }
-inline Brush CreateSolidBrush(OleColor colour) { return Brush{colour}; }
+inline Brush CreateSolidBrush(OleColor colour) {
+    return Brush{colour};
+}
 
 // DrawText flags, with the values of the classic call.
 constexpr unsigned DtCenter = 0x1;

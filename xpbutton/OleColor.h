@@ -15,7 +15,9 @@ constexpr OleColor Rgb(int red, int green, int blue) {
 
 constexpr OleColor SystemColorFlag = 0x80000000u;
 
-constexpr bool IsSystemColor(OleColor colour) { return (colour & SystemColorFlag) != 0; }
+constexpr bool IsSystemColor(OleColor colour) {
+    return (colour & SystemColorFlag) != 0;
+}
 
 constexpr OleColor SystemColor(int number) {
     return SystemColorFlag | static_cast<OleColor>(number);

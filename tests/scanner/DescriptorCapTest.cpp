@@ -80,11 +80,13 @@ TEST(DescriptorCap, SlashSixteenWithFourGamesUnderALowLimitFindsEveryServer) {
     // 300 tarpits at the start of the range and 60 servers spread over it, each on one game's port.
     std::mt19937 random(1942);
     std::vector<QString> tarpits;
-    for (int h = 1; h <= 300; ++h) tarpits.push_back(QStringLiteral("127.2.%1.%2").arg(h / 256).arg(h % 256));
+    for (int h = 1; h <= 300; ++h)
+        tarpits.push_back(QStringLiteral("127.2.%1.%2").arg(h / 256).arg(h % 256));
     std::vector<ServerProcess::Server> servers;
     std::set<std::pair<int, QString>> expected;
     while (servers.size() < 60) {
-        const QString address = QStringLiteral("127.2.%1.%2").arg(2 + random() % 254).arg(random() % 256);
+        const QString address =
+            QStringLiteral("127.2.%1.%2").arg(2 + random() % 254).arg(random() % 256);
         const int game = static_cast<int>(random() % 4);
         if (!expected.insert({game, address}).second) continue;
         servers.push_back({address, game});
@@ -119,7 +121,8 @@ TEST(DescriptorCap, SlashSixteenWithFourGamesUnderALowLimitFindsEveryServer) {
     EXPECT_EQ(forms.label10, "262144 connections") << "indices past 32767 keep counting";
     EXPECT_EQ(peakInFlight, probes.AttemptCapacity()) << "the tarpits fill the allowance";
     std::set<std::pair<int, QString>> found;
-    const QString captions[4] = {"Counter Strike", "Battlefield 1942", "Half-Life", "Half-Life \u00B2"};
+    const QString captions[4] = {"Counter Strike", "Battlefield 1942", "Half-Life",
+                                 "Half-Life \u00B2"};
     for (int r = 1; r <= list.Count(); ++r) {
         const QString caption = ProbeTagCaption(list.SubItem(r, 1));
         const int game = static_cast<int>(std::find(captions, captions + 4, caption) - captions);

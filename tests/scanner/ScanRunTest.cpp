@@ -69,7 +69,8 @@ TEST_F(ScanRun, ListsExactlyTheListenersOncePerTickedGameOnTheirPort) {
     const std::uint16_t shared = listeners.Add("127.0.4.3");
     const std::uint16_t other = listeners.Add("127.0.4.17");
     // Counter Strike and Half-Life ² share a port, as they do out of the box.
-    forms.ports = {QString::number(shared), QString::number(other), "6003", QString::number(shared)};
+    forms.ports = {QString::number(shared), QString::number(other), "6003",
+                   QString::number(shared)};
     forms.ticks = {1, 1, 2, 1};  // a greyed box (2) selects nothing
     forms.Range("127.0.4.1", "127.0.4.30");
 
@@ -87,9 +88,10 @@ TEST_F(ScanRun, ListsExactlyTheListenersOncePerTickedGameOnTheirPort) {
     forms.ticks = {1, 0, 0, 1};
     scanner.QuickRefresh();
     SettleRows();
-    const std::multiset<std::pair<QString, QString>> again{
-        {CounterStrike, "127.0.4.3"}, {CounterStrike, "127.0.4.3"},
-        {HalfLife2, "127.0.4.3"},     {HalfLife2, "127.0.4.3"}};
+    const std::multiset<std::pair<QString, QString>> again{{CounterStrike, "127.0.4.3"},
+                                                           {CounterStrike, "127.0.4.3"},
+                                                           {HalfLife2, "127.0.4.3"},
+                                                           {HalfLife2, "127.0.4.3"}};
     EXPECT_EQ(Rows(), again);
     EXPECT_EQ(forms.label1, "3 IP-adresses scanned");
     EXPECT_EQ(scanner.addressList.UBound(), 30) << "the range list comes back";

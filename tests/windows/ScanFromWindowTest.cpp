@@ -1,21 +1,21 @@
+#include <arpa/inet.h>
 #include <gtest/gtest.h>
+#include <netinet/in.h>
+#include <sys/socket.h>
+#include <unistd.h>
 
 #include <QCheckBox>
 #include <QElapsedTimer>
 #include <QLineEdit>
 #include <QTest>
 #include <QTreeView>
-#include <arpa/inet.h>
-#include <netinet/in.h>
-#include <sys/socket.h>
-#include <unistd.h>
 
+#include "WindowsTestSupport.h"
 #include "platform/ReportList.h"
-#include "windows/XpButtonWidget.h"
 #include "scanner/AddressRange.h"
 #include "scanner/Scanner.h"
 #include "windows/ProgressLabel.h"
-#include "WindowsTestSupport.h"
+#include "windows/XpButtonWidget.h"
 
 namespace qv {
 namespace {
@@ -107,7 +107,8 @@ TEST(ProgressLabelCaption, SettingIsCheapAndTheLabelCatchesUp) {
     QTRY_COMPARE(label.text(), QString("100000 IP-adresses scanned"));
     EXPECT_EQ(label.pos(), QPoint(336, 264));
     EXPECT_EQ(label.size(), label.FittedSize());
-    RecordProperty("caption_settings_per_ms", QString::number(Settings / std::max<qint64>(elapsed, 1)).toStdString());
+    RecordProperty("caption_settings_per_ms",
+                   QString::number(Settings / std::max<qint64>(elapsed, 1)).toStdString());
 }
 
 }  // namespace

@@ -8,10 +8,10 @@
 #include <QTest>
 #include <QTreeView>
 
+#include "WindowsTestSupport.h"
 #include "platform/EpollProbeSet.h"
 #include "scanner/Scanner.h"
 #include "windows/VersionText.h"
-#include "WindowsTestSupport.h"
 
 namespace qv {
 namespace {
@@ -41,8 +41,8 @@ struct FirstShow : QObject {
                 checksSkinned = checksSkinned && shown == QColor(125, 191, 219);
             }
             const auto& c = form1->Controls();
-            for (QLineEdit* box : {c.Text3, c.Text8, c.Text4, c.Text7, c.Text5, c.Text2, c.Text6,
-                                   c.Text1})
+            for (QLineEdit* box :
+                 {c.Text3, c.Text8, c.Text4, c.Text7, c.Text5, c.Text2, c.Text6, c.Text1})
                 boxes << box->text();
             targets = form1->Scanner1().addressList.UBound();
             firstTarget = form1->Scanner1().addressList.At(1);
@@ -108,8 +108,8 @@ TEST(Startup, SplashClickHidesItAndChangesNothingElse) {
     EXPECT_EQ(splash.size(), QSize(211, 211));
     EXPECT_TRUE(splash.windowFlags() & Qt::FramelessWindowHint);
     const QPoint inside(105, 105);
-    QMouseEvent press(QEvent::MouseButtonPress, inside, splash.mapToGlobal(inside),
-                      Qt::LeftButton, Qt::LeftButton, {});
+    QMouseEvent press(QEvent::MouseButtonPress, inside, splash.mapToGlobal(inside), Qt::LeftButton,
+                      Qt::LeftButton, {});
     QMouseEvent release(QEvent::MouseButtonRelease, inside, splash.mapToGlobal(inside),
                         Qt::LeftButton, Qt::NoButton, {});
     QCoreApplication::sendEvent(&splash, &press);

@@ -11,12 +11,12 @@ namespace qv {
 // A window-less host: a fixed client size and a cursor that is either over the button or not.
 class GalleryHost : public ButtonHost {
 public:
-    GalleryHost(int width, int height, const QString& name) : width_(width), height_(height), name_(name) {}
+    GalleryHost(int width, int height, const QString& name)
+        : width_(width), height_(height), name_(name) {}
 
     bool cursorOver = false;
 
-    FontObject AmbientFont() const override
-    {
+    FontObject AmbientFont() const override {
         FontObject font;
         font.Name = QStringLiteral("MS Sans Serif");
         return font;
@@ -29,12 +29,13 @@ public:
     void SetAccessKeys(const QString&) override {}
     const void* WindowHandle() const override { return this; }
     Rect GetClientRect() const override { return Rect{0, 0, width_, height_}; }
-    bool GetCursorPos(QPoint& position) const override
-    {
+    bool GetCursorPos(QPoint& position) const override {
         position = QPoint(0, 0);
         return true;
     }
-    const void* WindowFromPoint(const QPoint&) const override { return cursorOver ? this : nullptr; }
+    const void* WindowFromPoint(const QPoint&) const override {
+        return cursorOver ? this : nullptr;
+    }
     void SetCapture() override {}
     void Refresh() override {}
     void SetHoverTimerEnabled(bool) override {}
