@@ -64,7 +64,7 @@ QUORVALINTH_LOCAL_ADDRESS=127.0.0.1 /usr/bin/quorvalinth >"$work/app.log" 2>&1 &
 app=$!
 found=""
 for _ in $(seq 100); do
-    found=$(xdotool search --name '^Quorvalinth v0\.5\.18$' 2>/dev/null | head -n1) && [[ -n $found ]] && break
+    found=$(xdotool search --name "^Quorvalinth v${expected_version//./\\.}\$" 2>/dev/null | head -n1) && [[ -n $found ]] && break
     sleep 0.1
 done
 kill "$app" 2>/dev/null || true
