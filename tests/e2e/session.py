@@ -8,6 +8,7 @@ library reads the bus addresses from the environment when it is first loaded."""
 import os
 import random
 import selectors
+import shutil
 import signal
 import socket
 import subprocess
@@ -47,6 +48,7 @@ class Session:
         self.display = None
         self.window_manager = ""
         self._output = None
+        self._temporary = []
 
     # --- services -------------------------------------------------------------------------
 
@@ -86,6 +88,7 @@ class Session:
         """Starts the window manager with its packaged defaults (a home and configuration folder
         of its own, so no user's settings count) and waits until it manages the screen."""
         home = tempfile.mkdtemp(prefix="quorvalinth-wm-")
+        self._temporary.append(home)
         env = dict(os.environ, HOME=home, XDG_CONFIG_HOME=os.path.join(home, "config"),
                    XDG_CACHE_HOME=os.path.join(home, "cache"),
                    XDG_DATA_HOME=os.path.join(home, "data"))
@@ -145,6 +148,9 @@ class Session:
                     os.killpg(process.pid, signal.SIGKILL)
                     process.wait()
         self._groups = []
+        for folder in self._temporary:
+            shutil.rmtree(folder, ignore_errors=True)
+        self._temporary = []
 
     def _spawn(self, argv, group=True, **kwargs):
         kwargs.setdefault("stdout", subprocess.DEVNULL)
