@@ -31,9 +31,8 @@ WindowPlatformChoice ChooseWindowPlatform(const WindowPlatformInputs& inputs) {
         choice.forceXcb = false;
         choice.refusal =
             "quorvalinth: no X display (DISPLAY is not set), and the window needs one; on a "
-            "machine "
-            "without a display, scan with quorvalinth-scan (build/quorvalinth-scan when built from "
-            "source)";
+            "machine without a display, scan with quorvalinth-scan (build/quorvalinth-scan when "
+            "built from source)";
     }
     return choice;
 }

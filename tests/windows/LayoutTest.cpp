@@ -148,8 +148,8 @@ TEST(Layout, ButtonsAndWindowShareOneStandInAndEveryCaptionFits) {
         EXPECT_LE(QFontMetrics(caption).horizontalAdvance(button->control().Caption()),
                   button->width() - 4);
     }
-    if (QFontDatabase::families().contains(QStringLiteral("Liberation Sans")))
-        EXPECT_EQ(windowFamily, "Liberation Sans");
+    // The set-up installs fonts-liberation, and the package depends on it.
+    EXPECT_EQ(windowFamily, "Liberation Sans");
     // "Range" keeps its designed width.
     EXPECT_EQ(c.Label2->width(), 32);
     // Each game's caption fits between its box and the port box lying over the last 9 pixels.
