@@ -4,6 +4,7 @@
 #include "headless/ProgressMeter.h"
 #include "headless/ResultWriter.h"
 #include "headless/ScanOptions.h"
+#include "headless/StatusQueries.h"
 #include "platform/EpollProbeSet.h"
 #include "platform/ReportList.h"
 #include "platform/Version.h"
@@ -70,7 +71,14 @@ int RunScanCommand(const QStringList& arguments, std::FILE* out, std::FILE* err)
         };
     }
 
-    scanner.Refresh();
+    // --find-by-query sweeps with the status queries instead of the probes: no probe is launched,
+    // so the wait below finds none in flight.
+    StatusQueryResults queries;
+    if (options.findByQuery) {
+        queries = FindServersByQuery(forms, listView1, options, meter);
+    } else {
+        scanner.Refresh();
+    }
 
     // The run ends right after its last position; attempts still in flight may yet be accepted.
     // Keep letting events run and sweeping until none is left, so the list is complete.
@@ -80,12 +88,18 @@ int RunScanCommand(const QStringList& arguments, std::FILE* out, std::FILE* err)
         scanner.SweepTimedOutProbes();
         meter.Update(figures());
     }
-    meter.Finish(figures());
+    if (!options.findByQuery) meter.Finish(figures());
+    if (options.query && !options.findByQuery) {
+        queries = QueryFoundRows(forms, listView1, options);
+    }
 
-    const ResultWriter writer(listView1, [&forms](const QString& caption) {
+    ResultWriter writer(listView1, [&forms](const QString& caption) {
         const auto row = FindGameRow(caption);
         return row ? forms.TxtPortText(*row) : QString();
     });
+    if (options.query || options.findByQuery) {
+        writer.SetExtraJsonFields([&queries](int row) { return queries.JsonFields(row); });
+    }
     Print(out, writer.Write(options.format));
     return 0;
 }
