@@ -60,6 +60,23 @@ QueryClock ElapsedClock(QElapsedTimer& timer) {
 
 }  // namespace
 
+QString StatusQueryResults::Summary() const {
+    const QueryCounts& c = counts;
+    return QStringLiteral(
+               "queries: %1 packets sent, %2 answered, %3 no answer, %4 bad answer; "
+               "datagrams ignored: %5 from elsewhere, %6 late, %7 truncated, "
+               "%8 garbage, %9 oversized")
+        .arg(c.sent)
+        .arg(c.answered)
+        .arg(c.noAnswer)
+        .arg(c.badAnswer)
+        .arg(c.foreign)
+        .arg(c.late)
+        .arg(c.truncated)
+        .arg(c.garbage)
+        .arg(c.oversized);
+}
+
 QString StatusQueryResults::JsonFields(int row) const {
     if (row < 0 || row >= static_cast<int>(rows.size()) || !rows[static_cast<std::size_t>(row)]) {
         return QString();

@@ -27,6 +27,9 @@ struct StatusQueryResults {
     std::vector<std::optional<RowQuery>> rows;
     QueryCounts counts;
 
+    // One line for standard error: what was sent, what came of it, and what was ignored.
+    QString Summary() const;
+
     // The JSON fields a row's query adds: name, map, players, max_players, bots, query and
     // query_port, each with its leading comma; the empty text for a row never asked.
     QString JsonFields(int row) const;

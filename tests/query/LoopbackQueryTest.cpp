@@ -147,9 +147,13 @@ TEST(QueryAfterScanFaults, SilentAndBadServersKeepTheirDots) {
         EXPECT_TRUE(row["name"].isNull());
         EXPECT_TRUE(row["players"].isNull());
     }
-    // Ask and one retry, never more.
+    // Ask and one retry, never more; what was ignored is counted.
     EXPECT_EQ(silent.Received().size(), 2u);
     EXPECT_EQ(garbled.Received().size(), 2u);
+    EXPECT_NE(result.err.find("4 packets sent, 0 answered, 1 no answer, 1 bad answer"),
+              std::string::npos)
+        << result.err;
+    EXPECT_NE(result.err.find("2 truncated"), std::string::npos) << result.err;
 }
 
 // Servers that speak only UDP: invisible to the TCP scan, found by the sweep of queries.
