@@ -40,11 +40,35 @@ void QueryRun::Pump() {
     EndExpired(now);
     while (budget_ >= 1.0 && !resends_.empty()) {
         const std::uint64_t key = resends_.front();
-        if (flights_.count(key) != 0 && !SendRequest(key, now)) return;
+        const auto it = flights_.find(key);
+        if (it != flights_.end()) {
+            it->second.queued = false;
+            if (!SendRequest(key, now)) {
+                it->second.queued = true;
+                return;
+            }
+        }
         resends_.pop_front();
     }
     while (budget_ >= 1.0 && StartNextTarget(now)) {
     }
+}
+
+void QueryRun::QueueResend(std::uint64_t key, Flight& flight, bool first) {
+    flight.deadline = 0;
+    if (flight.queued) return;
+    flight.queued = true;
+    if (first) {
+        resends_.push_front(key);
+    } else {
+        resends_.push_back(key);
+    }
+}
+
+bool QueryRun::HeldTargetReady() const {
+    return std::any_of(held_.begin(), held_.end(), [this](const QueryTarget& t) {
+        return flights_.count(EndpointKey(t.address, t.port)) == 0;
+    });
 }
 
 bool QueryRun::StartNextTarget(std::int64_t now) {
@@ -67,9 +91,9 @@ bool QueryRun::StartNextTarget(std::int64_t now) {
         held_.push_back(std::move(*next));
         return true;
     }
-    Flight flight{*next, ServerQuery(next->protocol), 0, settings_.retries, false};
-    flights_.emplace(key, std::move(flight));
-    if (!SendRequest(key, now)) resends_.push_front(key);
+    Flight flight{*next, ServerQuery(next->protocol), 0, settings_.retries, false, false};
+    Flight& started = flights_.emplace(key, std::move(flight)).first->second;
+    if (!SendRequest(key, now)) QueueResend(key, started, true);
     return true;
 }
 
@@ -103,8 +127,7 @@ void QueryRun::EndExpired(std::int64_t now) {
         Flight& flight = it->second;
         if (flight.retriesLeft > 0) {
             --flight.retriesLeft;
-            flight.deadline = 0;
-            resends_.push_back(due.key);
+            QueueResend(due.key, flight, false);
             continue;
         }
         Finish(due.key, flight.heard ? QueryOutcome::BadAnswer : QueryOutcome::NoAnswer);
@@ -136,8 +159,7 @@ void QueryRun::Take(const Datagram& datagram) {
         case ReplyVerdict::Challenge:
             // The repeat is part of the same ask: it waits for the rate like any packet, and its
             // own time-out starts when it leaves.
-            flight.deadline = 0;
-            resends_.push_front(key);
+            QueueResend(key, flight, true);
             return;
         case ReplyVerdict::Fragment:
             return;
@@ -179,7 +201,9 @@ bool QueryRun::Finished() const {
 int QueryRun::MillisecondsUntilDue() const {
     const std::int64_t now = clock_();
     std::int64_t wait = LongestWaitMilliseconds;
-    const bool toSend = !resends_.empty() || !held_.empty() || !sourceDone_;
+    // A held target whose place is still busy is no reason to wake: its turn comes with the
+    // end of the query before it, a deadline.
+    const bool toSend = !resends_.empty() || !sourceDone_ || HeldTargetReady();
     if (toSend) {
         const double missing = std::max(0.0, 1.0 - budget_);
         wait = std::min<std::int64_t>(

@@ -78,7 +78,8 @@ private:
         ServerQuery query;
         std::int64_t deadline = 0;
         int retriesLeft = 0;
-        bool heard = false;  // some datagram came from the server
+        bool heard = false;   // some datagram came from the server
+        bool queued = false;  // waits in resends_ for the rate
     };
     struct Due {
         std::int64_t at;
@@ -93,6 +94,9 @@ private:
     bool StartNextTarget(std::int64_t now);
     void Take(const Datagram& datagram);
     void Finish(std::uint64_t key, QueryOutcome outcome);
+    // Puts the flight's next request in line, once however many reasons there are to send it.
+    void QueueResend(std::uint64_t key, Flight& flight, bool first);
+    bool HeldTargetReady() const;
 
     DatagramSocket& socket_;
     TargetSource& targets_;

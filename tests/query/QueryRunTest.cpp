@@ -152,6 +152,29 @@ TEST_F(Run, AtMostThreePacketsToAServerThatNeverAnswers) {
     EXPECT_EQ(run->Counts().garbage, 2);
 }
 
+// A challenge that comes late, while the retry waits for room to leave: the retry carries it,
+// and no second packet follows.
+TEST_F(Run, LateChallengeRidesOnTheWaitingRetry) {
+    targets.Add(Host, Port, QueryProtocol::Source, 1);
+    Start({150, 300, 1});
+    RunFor(1);
+    ASSERT_EQ(socket.sent.size(), 1u);
+    socket.full = true;
+    RunFor(300);
+    socket.waiting.push_back({Host, Port, test::Challenge(9)});
+    run->ReadReplies();
+    socket.full = false;
+    socket.server = [](std::uint32_t, std::uint16_t, const QByteArray& request) {
+        return request.size() == 29
+                   ? std::vector<QByteArray>{test::SourceInfo({"Late", "m", 1, 2, 0})}
+                   : std::vector<QByteArray>{};
+    };
+    RunToEnd();
+    ASSERT_EQ(socket.sent.size(), 2u);
+    EXPECT_EQ(socket.sent[1].bytes.right(4), test::Challenge(9).right(4));
+    EXPECT_EQ(outcomes[1].first, QueryOutcome::Answered);
+}
+
 TEST_F(Run, RepliesAreTakenOnlyFromTheAddressAndPortAsked) {
     targets.Add(Host, Port, QueryProtocol::Source, 1);
     targets.Add(Host + 1, Port, QueryProtocol::Source, 2);
