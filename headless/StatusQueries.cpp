@@ -10,7 +10,8 @@
 #include "platform/TickCounter.h"
 #include "platform/UdpDatagramSocket.h"
 #include "query/QueryGames.h"
-#include "query/QueryTargets.h"
+#include "query/RangeTargets.h"
+#include "query/TargetList.h"
 #include "scanner/AddressRange.h"
 #include "scanner/GameTable.h"
 

@@ -8,9 +8,9 @@
 #include <vector>
 
 #include "query/DatagramSocket.h"
-#include "query/QueryTargets.h"
 #include "query/ServerInfo.h"
 #include "query/ServerQuery.h"
+#include "query/TargetSource.h"
 
 namespace qv {
 

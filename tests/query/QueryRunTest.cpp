@@ -5,6 +5,8 @@
 
 #include "ReplyLayouts.h"
 #include "query/QueryRun.h"
+#include "query/RangeTargets.h"
+#include "query/TargetList.h"
 
 namespace qv {
 namespace {
