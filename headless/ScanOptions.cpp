@@ -255,7 +255,8 @@ QString UsageText() {
         "Usage: quorvalinth-scan --game NAME[=PORT] [--game ...] [options]\n"
         "\n"
         "Finds game servers on a LAN: every address of the range gets one TCP connection attempt\n"
-        "per game; an accepted attempt is a found server and is closed at once. Nothing is sent.\n"
+        "per game; an accepted attempt is a found server and is closed at once. Nothing is sent\n"
+        "unless a status query is asked for.\n"
         "\n"
         "Options:\n"
         "  --from A.B.C.D     lowest value of each octet (default: around the local address)\n"
@@ -267,6 +268,8 @@ QString UsageText() {
         "                     \"Half-Life\" (6003), \"Half-Life 2\" (27015)\n"
         "  --timeout SECONDS  how long an attempt may wait for an answer (default 5)\n"
         "  --format FORMAT    table, csv or json (default table)\n"
+        "  --help             this text\n"
+        "  --version          the version number\n"
         "\n"
         "Status queries (UDP; without these options nothing is ever sent to a server):\n"
         "  --query            after the scan, ask every server found with its game's status\n"
@@ -281,8 +284,6 @@ QString UsageText() {
         "                     the port a game's servers answer the query on; repeatable.\n"
         "                     Battlefield 1942 answers on 23000 unless its server was started\n"
         "                     with another; the other games answer on their game port\n"
-        "  --help             this text\n"
-        "  --version          the version number\n"
         "\n"
         "Exit status: 0 when the scan ran, 2 for a bad option or value.\n");
 }
