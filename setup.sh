@@ -1,9 +1,10 @@
 #!/usr/bin/env bash
 # One entry point for a fresh Debian 12 machine (run as root):
 #   bash setup.sh run   - install what is missing, build, start the program
-#   bash setup.sh test  - install what is missing, build, run every test; then the same suite
-#                         again under AddressSanitizer + UndefinedBehaviorSanitizer (build-asan/),
-#                         and each libFuzzer target for a short, bounded time (build-fuzz/, clang)
+#   bash setup.sh test  - install what is missing, check the C++ formatting, build, run every test;
+#                         then the same suite again under AddressSanitizer +
+#                         UndefinedBehaviorSanitizer (build-asan/), and each libFuzzer target for a
+#                         short, bounded time (build-fuzz/, clang)
 set -euo pipefail
 cd "$(dirname "$(readlink -f "$0")")"
 
@@ -16,7 +17,7 @@ packages=(
     fonts-dejavu-core fonts-liberation
     dbus-x11 at-spi2-core python3 python3-pyatspi
     nmap iproute2 nftables qstat
-    clang libclang-rt-14-dev
+    clang libclang-rt-14-dev clang-format
 )
 
 install_missing() {
@@ -29,6 +30,20 @@ install_missing() {
         apt-get update
         apt-get install -y --no-install-recommends "${missing[@]}"
     fi
+}
+
+# Every C++ file as .clang-format writes it; prints the files that differ.
+format_check() {
+    local off=()
+    while IFS= read -r f; do
+        clang-format --dry-run --Werror "$f" >/dev/null 2>&1 || off+=("$f")
+    done < <(git ls-files '*.cpp' '*.h' 2>/dev/null || find . -path './build*' -prune -o \( -name '*.cpp' -o -name '*.h' \) -print)
+    if ((${#off[@]})); then
+        echo "format: ${#off[@]} files differ from .clang-format (clang-format -i to mend):" >&2
+        printf '  %s\n' "${off[@]}" >&2
+        return 1
+    fi
+    echo "format: every C++ file follows .clang-format"
 }
 
 build() {
@@ -84,6 +99,7 @@ run)
     ;;
 test)
     install_missing
+    format_check
     build
     (cd build && ctest --output-on-failure --timeout 600 -j"$(nproc)")
     sanitized_tests

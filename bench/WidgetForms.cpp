@@ -1,21 +1,14 @@
-#include "bench/WidgetForms.h"
+#include "WidgetForms.h"
 
 #include <QCheckBox>
 #include <QCoreApplication>
-#include <QLabel>
 #include <QLineEdit>
 #include <QTableView>
 
 #include "scanner/GameTable.h"
+#include "windows/ProgressLabel.h"
 
 namespace qv {
-namespace {
-
-// The window's progress labels show their latest caption at this interval.
-constexpr int LabelRefreshMilliseconds = 40;
-
-}  // namespace
-
 WidgetForms::WidgetForms(QAbstractItemModel* rows, QWidget* parent) : QWidget(parent) {
     // Fixed places, as in the window: no layout manager recomputes sizes when a caption changes.
     for (int i = 0; i < 4; ++i) {
@@ -35,64 +28,59 @@ WidgetForms::WidgetForms(QAbstractItemModel* rows, QWidget* parent) : QWidget(pa
             if (onBoxChange) onBoxChange();
         });
     }
-    label1_ = new QLabel(this);
-    label10_ = new QLabel(this);
+    label1_ = new ProgressLabel(QStringLiteral("Label1"), this);
+    label10_ = new ProgressLabel(QStringLiteral("Label10"), this);
     label1_->setGeometry(8, 112, 240, 20);
     label10_->setGeometry(256, 112, 240, 20);
     listView1_ = new QTableView(this);
     listView1_->setModel(rows);
     listView1_->setGeometry(8, 140, 624, 332);
     resize(640, 480);
-    labelRefresh_.setSingleShot(true);
-    labelRefresh_.setInterval(LabelRefreshMilliseconds);
-    labelRefresh_.setTimerType(Qt::CoarseTimer);
-    connect(&labelRefresh_, &QTimer::timeout, this, &WidgetForms::FlushLabels);
 }
 
-int WidgetForms::Check1UBound() const {
+int WidgetForms::LastGameRow() const {
     return static_cast<int>(check1_.size()) - 1;
 }
 
-int WidgetForms::Check1Value(int i) const {
-    switch (check1_[i]->checkState()) {
+TickState WidgetForms::GameTick(int row) const {
+    switch (check1_[row]->checkState()) {
         case Qt::Unchecked:
-            return 0;
+            return TickState::Unticked;
         case Qt::Checked:
-            return 1;
+            return TickState::Ticked;
         case Qt::PartiallyChecked:
-            return 2;
+            return TickState::Greyed;
     }
-    return 0;
+    return TickState::Unticked;
 }
 
-QString WidgetForms::Check1Caption(int i) const {
-    return check1_[i]->text();
+QString WidgetForms::GameCaption(int row) const {
+    return check1_[row]->text();
 }
-QString WidgetForms::TxtPortText(int i) const {
-    return txtPort_[i]->text();
+
+QString WidgetForms::GamePortText(int row) const {
+    return txtPort_[row]->text();
 }
-QString WidgetForms::BoxText(OctetBox box) const {
+
+QString WidgetForms::OctetBoxText(OctetBox box) const {
     return boxes_[static_cast<std::size_t>(box)]->text();
 }
-void WidgetForms::SetBoxText(OctetBox box, const QString& text) {
+
+void WidgetForms::SetOctetBoxText(OctetBox box, const QString& text) {
     boxes_[static_cast<std::size_t>(box)]->setText(text);
 }
-void WidgetForms::SetLabel1Caption(const QString& text) {
-    caption1_ = text;
-    if (!labelRefresh_.isActive()) labelRefresh_.start();
-}
 
-void WidgetForms::SetLabel10Caption(const QString& text) {
-    caption10_ = text;
-    if (!labelRefresh_.isActive()) labelRefresh_.start();
+void WidgetForms::ShowProgress(const ScanProgress& progress) {
+    label1_->SetCaption(AddressesScannedText(progress.addressesScanned));
+    label10_->SetCaption(ConnectionsText(progress.connections));
 }
 
 void WidgetForms::FlushLabels() {
-    labelRefresh_.stop();
-    if (label1_->text() != caption1_) label1_->setText(caption1_);
-    if (label10_->text() != caption10_) label10_->setText(caption10_);
+    label1_->Flush();
+    label10_->Flush();
 }
-void WidgetForms::DoEvents() {
+
+void WidgetForms::LetEventsRun() {
     QCoreApplication::processEvents();
 }
 

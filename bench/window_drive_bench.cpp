@@ -12,11 +12,11 @@
 #include "headless/ResultWriter.h"
 #include "headless/ScanOptions.h"
 #include "platform/DescriptorLimit.h"
-#include "platform/EpollProbeSet.h"
 #include "platform/ReportList.h"
-#include "platform/widgets/XpButtonWidget.h"
+#include "scanner/AddressRange.h"
 #include "scanner/Scanner.h"
 #include "windows/Form1.h"
+#include "windows/XpButtonWidget.h"
 
 namespace {
 
@@ -43,11 +43,9 @@ int main(int argc, char** argv) {
     QApplication::processEvents();
     const qv::Form1Layout& ui = form1.Controls();
 
-    QLineEdit* const fromBoxes[4] = {ui.Text3, ui.Text4, ui.Text5, ui.Text6};
-    QLineEdit* const toBoxes[4] = {ui.Text8, ui.Text7, ui.Text2, ui.Text1};
     for (int octet = 0; octet < 4; ++octet) {
-        TypeInto(fromBoxes[octet], QString::number((*o.from)[octet]));
-        TypeInto(toBoxes[octet], QString::number((*o.to)[octet]));
+        TypeInto(ui.Box(qv::FromBox[octet]), QString::number((*o.from)[octet]));
+        TypeInto(ui.Box(qv::ToBox[octet]), QString::number((*o.to)[octet]));
     }
     for (const qv::GameChoice& g : o.games) {
         ui.Check1[g.row]->setChecked(true);
@@ -66,12 +64,7 @@ int main(int argc, char** argv) {
 
     // The whole run happens inside the click, as in the window.
     QTest::mouseClick(ui.VykXpButton1, Qt::LeftButton);
-    qv::EpollProbeSet& winsock1 = form1.Winsock1();
-    while (winsock1.AttemptsInFlight() > 0) {
-        winsock1.WaitForActivity(20);
-        QApplication::processEvents();
-        form1.Scanner1().SweepTimedOutProbes();
-    }
+    form1.Scanner1().WaitForOutstandingProbes();
     const QByteArray csv = qv::ResultWriter(form1.ListItems(), nullptr).Csv();
     std::fwrite(csv.constData(), 1, static_cast<std::size_t>(csv.size()), stdout);
     return 0;

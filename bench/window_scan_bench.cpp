@@ -4,12 +4,13 @@
 #include <QApplication>
 #include <cstdio>
 
-#include "bench/WidgetForms.h"
+#include "WidgetForms.h"
 #include "headless/ResultWriter.h"
 #include "headless/ScanOptions.h"
 #include "platform/DescriptorLimit.h"
 #include "platform/EpollProbeSet.h"
 #include "platform/ReportList.h"
+#include "platform/SystemTickClock.h"
 #include "scanner/AddressRange.h"
 #include "scanner/Scanner.h"
 
@@ -25,23 +26,20 @@ int main(int argc, char** argv) {
     qv::EpollProbeSet winsock1;
     qv::ReportList listView1;
     qv::WidgetForms form(&listView1);
-    qv::Scanner scanner(form, winsock1, listView1);
+    const qv::SystemTickClock clock;
+    qv::Scanner scanner(form, winsock1, listView1, clock);
     form.onBoxChange = [&scanner] { scanner.BuildAddressList(); };
     scanner.ProbeTimeoutSeconds = parsed.options.timeoutSeconds;
     for (int o = 0; o < 4; ++o) {
-        form.SetBoxText(qv::FromBox[o], QString::number((*parsed.options.from)[o]));
-        form.SetBoxText(qv::ToBox[o], QString::number((*parsed.options.to)[o]));
+        form.SetOctetBoxText(qv::FromBox[o], QString::number((*parsed.options.from)[o]));
+        form.SetOctetBoxText(qv::ToBox[o], QString::number((*parsed.options.to)[o]));
     }
     for (const qv::GameChoice& g : parsed.options.games) form.Tick(g.row, g.port);
     form.show();
     QApplication::processEvents();
 
     scanner.Refresh();
-    while (winsock1.AttemptsInFlight() > 0) {
-        winsock1.WaitForActivity(20);
-        form.DoEvents();
-        scanner.SweepTimedOutProbes();
-    }
+    scanner.WaitForOutstandingProbes();
     form.FlushLabels();
     const QByteArray csv = qv::ResultWriter(listView1, nullptr).Csv();
     std::fwrite(csv.constData(), 1, static_cast<std::size_t>(csv.size()), stdout);

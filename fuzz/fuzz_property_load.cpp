@@ -9,6 +9,7 @@
 #include <QVariant>
 #include <cstdlib>
 
+#include "platform/ImageSurface.h"
 #include "xpbutton/ButtonHost.h"
 #include "xpbutton/PropertyBag.h"
 #include "xpbutton/VykXpButton.h"
@@ -37,7 +38,7 @@ public:
     void Refresh() override {}
     void SetHoverTimerEnabled(bool) override {}
     void SendKeys(const QString&) override {}
-    void SetWindowRgn(const QRegion&, bool) override { ++paints; }
+    void SetWindowRgn(const qv::Region&, bool) override { ++paints; }
 
     qv::FontObject ambientFont{QStringLiteral("MS Sans Serif"), 8.25, 400, false, false, false, 0};
     qv::OleColor ambientForeColor = 0x80000012u;
@@ -103,7 +104,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     for (int e = 0; e < entries; ++e) stored.Write(Key(in), Value(in));
 
     Host host;
-    qv::VykXpButton button(host);
+    qv::ImageSurface surface;
+    qv::VykXpButton button(host, surface);
     button.UserControl_ReadProperties(stored);
     Require(button.EnabledFlag == qv::VbTrue || button.EnabledFlag == qv::VbFalse);
     Require(host.enabled == (button.EnabledFlag != 0));
@@ -114,7 +116,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     qv::PropertyBag saved;
     button.UserControl_WriteProperties(saved);
     Host again;
-    qv::VykXpButton copy(again);
+    qv::ImageSurface againSurface;
+    qv::VykXpButton copy(again, againSurface);
     copy.UserControl_ReadProperties(saved);
     Require(copy.EnabledFlag == button.EnabledFlag);
     Require(copy.CaptionText == button.CaptionText);

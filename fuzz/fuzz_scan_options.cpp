@@ -8,13 +8,30 @@
 #include <cstdlib>
 
 #include "headless/ScanOptions.h"
-#include "platform/EpollProbeSet.h"
 #include "scanner/GameTable.h"
+#include "scanner/IPv4Text.h"
 
 namespace {
 
 void Require(bool condition) {
     if (!condition) std::abort();
+}
+
+// A second, literal reading of a dotted quad: four parts split at the dots, each of one to three
+// ASCII digits with a value of at most 255.
+bool IsDottedQuad(const QString& text) {
+    const QStringList parts = text.split(QLatin1Char('.'));
+    if (parts.size() != 4) return false;
+    for (const QString& part : parts) {
+        if (part.isEmpty() || part.size() > 3) return false;
+        int value = 0;
+        for (QChar c : part) {
+            if (c.unicode() < '0' || c.unicode() > '9') return false;
+            value = value * 10 + (c.unicode() - '0');
+        }
+        if (value > 255) return false;
+    }
+    return true;
 }
 
 QString Argument(FuzzedDataProvider& in) {
@@ -55,10 +72,11 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     QStringList args;
     while (in.remaining_bytes() > 0 && args.size() < 16) args << Argument(in);
 
-    // The dotted quads the command accepts are exactly the ones the probe set can connect to.
+    // The dotted quads the command and the probe set accept are exactly the literal ones.
     for (const QString& text : args) {
         std::uint32_t address = 0;
-        Require(qv::ParseDottedQuad(text).has_value() == qv::ParseIPv4(text, &address));
+        Require(qv::ParseIPv4(text, &address) == IsDottedQuad(text));
+        Require(qv::ParseDottedQuad(text).has_value() == IsDottedQuad(text));
     }
 
     const qv::ParsedScanOptions parsed = qv::ParseScanOptions(args);

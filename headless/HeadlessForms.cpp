@@ -16,27 +16,27 @@ HeadlessForms::HeadlessForms() {
               QStringLiteral("255"), QStringLiteral("255")};
 }
 
-int HeadlessForms::Check1UBound() const {
+int HeadlessForms::LastGameRow() const {
     return static_cast<int>(GameTable().size()) - 1;
 }
 
-int HeadlessForms::Check1Value(int i) const {
-    return ticks_[static_cast<std::size_t>(i)];
+TickState HeadlessForms::GameTick(int row) const {
+    return ticks_[static_cast<std::size_t>(row)];
 }
 
-QString HeadlessForms::Check1Caption(int i) const {
-    return GameTable()[static_cast<std::size_t>(i)].caption;
+QString HeadlessForms::GameCaption(int row) const {
+    return GameTable()[static_cast<std::size_t>(row)].caption;
 }
 
-QString HeadlessForms::TxtPortText(int i) const {
-    return ports_[static_cast<std::size_t>(i)];
+QString HeadlessForms::GamePortText(int row) const {
+    return ports_[static_cast<std::size_t>(row)];
 }
 
-QString HeadlessForms::BoxText(OctetBox box) const {
+QString HeadlessForms::OctetBoxText(OctetBox box) const {
     return boxes_[static_cast<std::size_t>(box)];
 }
 
-void HeadlessForms::SetBoxText(OctetBox box, const QString& text) {
+void HeadlessForms::SetOctetBoxText(OctetBox box, const QString& text) {
     QString& slot = boxes_[static_cast<std::size_t>(box)];
     // A text box raises its change notification only when its text really changes.
     if (slot == text) return;
@@ -44,17 +44,12 @@ void HeadlessForms::SetBoxText(OctetBox box, const QString& text) {
     if (onBoxChange) onBoxChange();
 }
 
-void HeadlessForms::SetLabel1Caption(const QString& text) {
-    label1_ = text;
+void HeadlessForms::ShowProgress(const ScanProgress& progress) {
+    progress_ = progress;
+    if (onProgress) onProgress();
 }
 
-void HeadlessForms::SetLabel10Caption(const QString& text) {
-    label10_ = text;
-    // Label10 is the second of the two texts each position writes.
-    if (onLabelsSet) onLabelsSet();
-}
-
-void HeadlessForms::DoEvents() {
+void HeadlessForms::LetEventsRun() {
     // A whole pass costs a poll of every source on top of the probes' own readiness check; with
     // no window there is no input to wait for, so it runs only every few milliseconds.
     constexpr int FullPassMilliseconds = 5;
@@ -69,20 +64,16 @@ void HeadlessForms::DoEvents() {
 }
 
 void HeadlessForms::Tick(int row, const QString& port) {
-    ticks_[static_cast<std::size_t>(row)] = 1;
+    ticks_[static_cast<std::size_t>(row)] = TickState::Ticked;
     ports_[static_cast<std::size_t>(row)] = port;
 }
 
 void HeadlessForms::SetFromBoxes(const std::array<int, 4>& octets) {
-    for (int o = 0; o < 4; ++o) SetBoxText(FromBox[o], QString::number(octets[o]));
+    for (int o = 0; o < 4; ++o) SetOctetBoxText(FromBox[o], QString::number(octets[o]));
 }
 
 void HeadlessForms::SetToBoxes(const std::array<int, 4>& octets) {
-    for (int o = 0; o < 4; ++o) SetBoxText(ToBox[o], QString::number(octets[o]));
-}
-
-std::int64_t HeadlessForms::LeadingNumber(const QString& caption) {
-    return caption.section(QLatin1Char(' '), 0, 0).toLongLong();
+    for (int o = 0; o < 4; ++o) SetOctetBoxText(ToBox[o], QString::number(octets[o]));
 }
 
 }  // namespace qv

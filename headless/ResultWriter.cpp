@@ -4,14 +4,11 @@
 #include <algorithm>
 #include <array>
 
+#include "scanner/IPv4Text.h"
+#include "scanner/ProbeTag.h"
+
 namespace qv {
 namespace {
-
-const std::array<QString, 4>& Headers() {
-    static const std::array<QString, 4> headers{QStringLiteral("Name"), QStringLiteral("Type"),
-                                                QStringLiteral("Players"), QStringLiteral("IP")};
-    return headers;
-}
 
 // Gap between two columns of the table.
 constexpr int ColumnGap = 2;
@@ -36,7 +33,7 @@ QByteArray ResultWriter::Write(OutputFormat format) const {
 QByteArray ResultWriter::Table() const {
     // Widths in characters, not bytes, so that "²" takes one column like any other letter.
     std::array<qsizetype, 4> width{};
-    for (int c = 0; c < 4; ++c) width[c] = Headers()[c].size();
+    for (int c = 0; c < 4; ++c) width[c] = FoundServerColumnHeaders()[c].size();
     for (int r = 1; r <= list_.Count(); ++r) {
         width[0] = std::max(width[0], list_.Text(r).size());
         for (int n = 1; n < 4; ++n) width[n] = std::max(width[n], list_.SubItem(r, n).size());
@@ -48,7 +45,7 @@ QByteArray ResultWriter::Table() const {
         }
         return text + QLatin1Char('\n');
     };
-    QString out = line(Headers());
+    QString out = line(FoundServerColumnHeaders());
     for (int r = 1; r <= list_.Count(); ++r) {
         out += line({list_.Text(r), list_.SubItem(r, 1), list_.SubItem(r, 2), list_.SubItem(r, 3)});
     }
@@ -65,7 +62,9 @@ QString ResultWriter::CsvCell(const QString& text) {
 }
 
 QByteArray ResultWriter::Csv() const {
-    QString out = QStringLiteral("Name,Type,Players,IP\n");
+    QStringList header;
+    for (const QString& cell : FoundServerColumnHeaders()) header << CsvCell(cell);
+    QString out = header.join(QLatin1Char(',')) + QLatin1Char('\n');
     for (int r = 1; r <= list_.Count(); ++r) {
         out += CsvCell(list_.Text(r)) + QLatin1Char(',') + CsvCell(list_.SubItem(r, 1)) +
                QLatin1Char(',') + CsvCell(list_.SubItem(r, 2)) + QLatin1Char(',') +
@@ -108,11 +107,11 @@ QByteArray ResultWriter::Json() const {
     QString out = QStringLiteral("[");
     for (int r = 1; r <= list_.Count(); ++r) {
         const QString type = list_.SubItem(r, 1);
-        const QString game = type.section(QLatin1Char('|'), 0, 0);
+        const QString game = ProbeTagCaption(type);
         const QString ip = list_.SubItem(r, 3);
         const QString port = portOfGame_ ? portOfGame_(game) : QString();
-        bool numeric = false;
-        const int portNumber = port.toInt(&numeric);
+        std::uint16_t portNumber = 0;
+        const bool numeric = ParsePort(port, &portNumber);
         out += r == 1 ? QStringLiteral("\n  {") : QStringLiteral(",\n  {");
         out += QStringLiteral("\"Name\": ") + JsonString(list_.Text(r));
         out += QStringLiteral(", \"Type\": ") + JsonString(type);

@@ -7,14 +7,11 @@
 #include "headless/StatusQueries.h"
 #include "platform/EpollProbeSet.h"
 #include "platform/ReportList.h"
-#include "platform/Version.h"
+#include "quorvalinth/Version.h"
 #include "scanner/Scanner.h"
 
 namespace qv {
 namespace {
-
-// How long the wait after the last position sleeps at most between two sweeps.
-constexpr int DrainWaitMilliseconds = 20;
 
 void Print(std::FILE* stream, const QByteArray& bytes) {
     std::fwrite(bytes.constData(), 1, static_cast<std::size_t>(bytes.size()), stream);
@@ -23,7 +20,8 @@ void Print(std::FILE* stream, const QByteArray& bytes) {
 
 }  // namespace
 
-int RunScanCommand(const QStringList& arguments, std::FILE* out, std::FILE* err) {
+int RunScanCommand(const QStringList& arguments, std::FILE* out, std::FILE* err,
+                   const TickClock& clock) {
     const ParsedScanOptions parsed = ParseScanOptions(arguments);
     if (!parsed.ok()) {
         Print(err, ("quorvalinth-scan: " + parsed.error + "\n").toUtf8());
@@ -46,14 +44,13 @@ int RunScanCommand(const QStringList& arguments, std::FILE* out, std::FILE* err)
     HeadlessForms forms;
     EpollProbeSet winsock1;
     ReportList listView1;
-    Scanner scanner(forms, winsock1, listView1);
+    Scanner scanner(forms, winsock1, listView1, clock);
     forms.onBoxChange = [&scanner] { scanner.BuildAddressList(); };
     forms.handleProbeEvents = [&winsock1] { winsock1.HandleReadiness(); };
 
-    // The window's load step: a range around the local address, then the list, then the
-    // time-out. The options then play the user's edits of the boxes and the game rows.
-    scanner.SuggestRangeFromLocalAddress();
-    scanner.BuildAddressList();
+    // The window's load step; the options then play the user's edits of the boxes and the game
+    // rows.
+    scanner.Load();
     scanner.ProbeTimeoutSeconds = options.timeoutSeconds;
     if (options.from) forms.SetFromBoxes(*options.from);
     if (options.to) forms.SetToBoxes(*options.to);
@@ -62,40 +59,30 @@ int RunScanCommand(const QStringList& arguments, std::FILE* out, std::FILE* err)
     ProgressMeter meter(err);
     const std::int64_t total = scanner.addressList.UBound();
     auto figures = [&] {
-        return ProgressMeter::Figures{forms.AddressesScanned(), total, forms.ProbesStarted(),
-                                      listView1.Count()};
+        return ProgressMeter::Figures{forms.Progress().addressesScanned, total,
+                                      forms.Progress().connections, listView1.Count()};
     };
     if (meter.Enabled()) {
-        forms.onLabelsSet = [&] {
+        forms.onProgress = [&] {
             if (meter.Due()) meter.Update(figures());
         };
     }
 
-    // --find-by-query sweeps with the status queries instead of the probes: no probe is launched,
-    // so the wait below finds none in flight.
+    // --find-by-query sweeps with the status queries instead of the probes.
     StatusQueryResults queries;
     if (options.findByQuery) {
-        queries = FindServersByQuery(forms, listView1, options, meter);
+        queries = FindServersByQuery(forms, listView1, options, meter, clock);
     } else {
         scanner.Refresh();
-    }
-
-    // The run ends right after its last position; attempts still in flight may yet be accepted.
-    // Keep letting events run and sweeping until none is left, so the list is complete.
-    while (winsock1.AttemptsInFlight() > 0) {
-        winsock1.WaitForActivity(DrainWaitMilliseconds);
-        forms.DoEvents();
-        scanner.SweepTimedOutProbes();
-        meter.Update(figures());
-    }
-    if (!options.findByQuery) meter.Finish(figures());
-    if (options.query && !options.findByQuery) {
-        queries = QueryFoundRows(forms, listView1, options);
+        // The list is complete only once every attempt has been accepted or has timed out.
+        scanner.WaitForOutstandingProbes([&] { meter.Update(figures()); });
+        meter.Finish(figures());
+        if (options.query) queries = QueryFoundRows(forms, listView1, options);
     }
 
     ResultWriter writer(listView1, [&forms](const QString& caption) {
         const auto row = FindGameRow(caption);
-        return row ? forms.TxtPortText(*row) : QString();
+        return row ? forms.GamePortText(*row) : QString();
     });
     if (options.query || options.findByQuery) {
         writer.SetExtraJsonFields([&queries](int row) { return queries.JsonFields(row); });

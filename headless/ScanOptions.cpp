@@ -1,6 +1,10 @@
 #include "headless/ScanOptions.h"
 
+#include <limits>
+
+#include "scanner/DecimalText.h"
 #include "scanner/GameTable.h"
+#include "scanner/IPv4Text.h"
 
 namespace qv {
 namespace {
@@ -20,16 +24,10 @@ QString Quoted(const QString& text) {
     return QLatin1Char('\'') + text + QLatin1Char('\'');
 }
 
-// Plain decimal digits only: no sign, no blanks, no hexadecimal. Leading zeros are allowed; the
-// digit cap only keeps the arithmetic far from overflow.
+// Plain decimal digits only: no sign, no blanks, no hexadecimal. Leading zeros are allowed.
 std::optional<std::int64_t> WholeNumber(const QString& text, int maxDigits) {
-    if (text.isEmpty() || text.size() > maxDigits) return std::nullopt;
-    std::int64_t value = 0;
-    for (QChar c : text) {
-        if (c < QLatin1Char('0') || c > QLatin1Char('9')) return std::nullopt;
-        value = value * 10 + (c.unicode() - '0');
-    }
-    return value;
+    return ParseDecimal(text, 0, std::numeric_limits<std::int64_t>::max(),
+                        {.maxDigits = maxDigits});
 }
 
 // Folds a caption or a typed name for comparison: case-insensitive, with the superscript two of
@@ -80,15 +78,11 @@ std::optional<int> FindGameRow(const QString& name) {
 }
 
 std::optional<std::array<int, 4>> ParseDottedQuad(const QString& text) {
-    const QStringList parts = text.split(QLatin1Char('.'));
-    if (parts.size() != 4) return std::nullopt;
-    std::array<int, 4> octets{};
-    for (int o = 0; o < 4; ++o) {
-        const auto value = WholeNumber(parts[o], 3);
-        if (!value || *value > 255) return std::nullopt;
-        octets[static_cast<std::size_t>(o)] = static_cast<int>(*value);
-    }
-    return octets;
+    std::uint32_t address = 0;
+    if (!ParseIPv4(text, &address)) return std::nullopt;
+    return std::array<int, 4>{
+        static_cast<int>(address >> 24), static_cast<int>((address >> 16) & 0xFF),
+        static_cast<int>((address >> 8) & 0xFF), static_cast<int>(address & 0xFF)};
 }
 
 ParsedScanOptions ParseScanOptions(const QStringList& arguments) {

@@ -5,15 +5,16 @@
 
 #include "headless/HeadlessForms.h"
 #include "headless/ResultWriter.h"
-#include "platform/EpollProbeSet.h"
 #include "platform/ReportList.h"
-#include "platform/TickCounter.h"
 #include "platform/UdpDatagramSocket.h"
 #include "query/QueryGames.h"
 #include "query/RangeTargets.h"
 #include "query/TargetList.h"
 #include "scanner/AddressRange.h"
 #include "scanner/GameTable.h"
+#include "scanner/IPv4Text.h"
+#include "scanner/ProbeTag.h"
+#include "scanner/TickClock.h"
 
 namespace qv {
 namespace {
@@ -106,11 +107,11 @@ StatusQueryResults QueryFoundRows(const HeadlessForms& forms, ReportList& list,
     results.rows.resize(static_cast<std::size_t>(count) + 1);
     TargetList targets;
     for (int r = 1; r <= count; ++r) {
-        const QString caption = list.SubItem(r, 1).section(QLatin1Char('|'), 0, 0);
+        const QString caption = ProbeTagCaption(list.SubItem(r, 1));
         const auto row = FindGameRow(caption);
         std::uint32_t address = 0;
         if (!row || !ParseIPv4(list.SubItem(r, 3), &address)) continue;
-        const auto query = QueryOfRow(*row, forms.TxtPortText(*row), options);
+        const auto query = QueryOfRow(*row, forms.GamePortText(*row), options);
         if (!query) continue;
         targets.Add(address, query->port, query->protocol, r);
     }
@@ -150,7 +151,8 @@ StatusQueryResults QueryFoundRows(const HeadlessForms& forms, ReportList& list,
 }
 
 StatusQueryResults FindServersByQuery(const HeadlessForms& forms, ReportList& list,
-                                      const ScanOptions& options, ProgressMeter& meter) {
+                                      const ScanOptions& options, ProgressMeter& meter,
+                                      const TickClock& clock) {
     StatusQueryResults results;
     results.rows.resize(1);
     list.Clear();
@@ -159,16 +161,16 @@ StatusQueryResults FindServersByQuery(const HeadlessForms& forms, ReportList& li
     std::array<std::int64_t, 4> to{};
     bool rangeOk = true;
     for (int o = 0; o < 4; ++o) {
-        const auto low = ParseOctetBox(forms.BoxText(FromBox[o]));
-        const auto high = ParseOctetBox(forms.BoxText(ToBox[o]));
+        const auto low = ParseOctetBox(forms.OctetBoxText(FromBox[o]));
+        const auto high = ParseOctetBox(forms.OctetBoxText(ToBox[o]));
         if (!low || !high) rangeOk = false;
         from[static_cast<std::size_t>(o)] = low.value_or(1);
         to[static_cast<std::size_t>(o)] = high.value_or(0);
     }
     std::vector<RangeTargets::Game> games;
-    for (int g = 0; rangeOk && g <= forms.Check1UBound(); ++g) {
-        if (forms.Check1Value(g) != 1) continue;
-        if (const auto query = QueryOfRow(g, forms.TxtPortText(g), options)) {
+    for (int g = 0; rangeOk && g <= forms.LastGameRow(); ++g) {
+        if (forms.GameTick(g) != TickState::Ticked) continue;
+        if (const auto query = QueryOfRow(g, forms.GamePortText(g), options)) {
             games.push_back({g, query->port, query->protocol});
         }
     }
@@ -183,8 +185,7 @@ StatusQueryResults FindServersByQuery(const HeadlessForms& forms, ReportList& li
         const bool answered = outcome == QueryOutcome::Answered;
         for (int g : target.tags) {
             const int r = list.Add(answered ? info.name : Unknown);
-            list.SetSubItem(
-                r, 1, forms.Check1Caption(g) + QLatin1Char('|') + QString::number(GetTickCount()));
+            list.SetSubItem(r, 1, MakeProbeTag(forms.GameCaption(g), clock.GetTickCount()));
             list.SetSubItem(r, 2, answered ? PlayersText(info) : Unknown);
             list.SetSubItem(r, 3, FormatIPv4(target.address));
             results.rows.push_back(RowQuery{outcome, info, target.port});

@@ -14,6 +14,7 @@ namespace qv {
 
 class HeadlessForms;
 class ReportList;
+class TickClock;
 
 // What one row's status query came to, for the JSON output.
 struct RowQuery {
@@ -44,6 +45,7 @@ StatusQueryResults QueryFoundRows(const HeadlessForms& forms, ReportList& list,
 // the TCP probes. Every place that answered becomes a row, like an accepted probe: game and send
 // the moment it answered in Type, the address in IP, and what it said in Name and Players.
 StatusQueryResults FindServersByQuery(const HeadlessForms& forms, ReportList& list,
-                                      const ScanOptions& options, ProgressMeter& meter);
+                                      const ScanOptions& options, ProgressMeter& meter,
+                                      const TickClock& clock);
 
 }  // namespace qv

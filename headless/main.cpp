@@ -3,6 +3,7 @@
 
 #include "headless/ScanCommand.h"
 #include "platform/DescriptorLimit.h"
+#include "platform/SystemTickClock.h"
 
 // quorvalinth-scan: the scanner of the window without the window, for scripts and terminals.
 int main(int argc, char** argv) {
@@ -10,5 +11,6 @@ int main(int argc, char** argv) {
     qv::RaiseDescriptorLimit();
     QCoreApplication app(argc, argv);
     QCoreApplication::setApplicationName(QStringLiteral("quorvalinth-scan"));
-    return qv::RunScanCommand(QCoreApplication::arguments().mid(1), stdout, stderr);
+    const qv::SystemTickClock clock;
+    return qv::RunScanCommand(QCoreApplication::arguments().mid(1), stdout, stderr, clock);
 }

@@ -1,17 +1,6 @@
 #include "platform/ReportList.h"
 
 namespace qv {
-namespace {
-
-const std::array<QString, ReportList::ColumnCount>& Headers() {
-    static const std::array<QString, ReportList::ColumnCount> headers{
-        QStringLiteral("Name"), QStringLiteral("Type"), QStringLiteral("Players"),
-        QStringLiteral("IP")};
-    return headers;
-}
-
-}  // namespace
-
 ReportList::ReportList(QObject* parent) : QAbstractTableModel(parent) {}
 
 void ReportList::Clear() {
@@ -61,7 +50,7 @@ QVariant ReportList::headerData(int section, Qt::Orientation orientation, int ro
         section >= ColumnCount) {
         return QAbstractTableModel::headerData(section, orientation, role);
     }
-    return Headers()[static_cast<std::size_t>(section)];
+    return FoundServerColumnHeaders()[static_cast<std::size_t>(section)];
 }
 
 }  // namespace qv

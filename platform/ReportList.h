@@ -14,7 +14,7 @@ namespace qv {
 class ReportList : public QAbstractTableModel, public FoundServerList {
     Q_OBJECT
 public:
-    static constexpr int ColumnCount = 4;
+    static constexpr int ColumnCount = FoundServerColumnCount;
 
     explicit ReportList(QObject* parent = nullptr);
 

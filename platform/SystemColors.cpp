@@ -17,31 +17,30 @@ struct SystemColorEntry {
 // the dialog grey, COLOR_BTNFACE). The window frame is black on XP; Qt has no frame role, and its
 // Shadow is a mid grey in the Fusion palette, so the frame takes the window text colour.
 constexpr SystemColorEntry SystemColorTable[] = {
-    {0, QPalette::Active, QPalette::Dark},               // scroll bar
-    {1, QPalette::Active, QPalette::Window},             // desktop
-    {2, QPalette::Active, QPalette::Highlight},          // active caption
-    {3, QPalette::Inactive, QPalette::Highlight},        // inactive caption
-    {4, QPalette::Active, QPalette::Window},             // menu
+    {0, QPalette::Active, QPalette::Dark},         // scroll bar
+    {1, QPalette::Active, QPalette::Window},       // desktop
+    {2, QPalette::Active, QPalette::Highlight},    // active caption
+    {3, QPalette::Inactive, QPalette::Highlight},  // inactive caption
+    {4, QPalette::Active, QPalette::Window},       // menu
     {ColorWindow, QPalette::Active, QPalette::Base},
     {ColorWindowFrame, QPalette::Active, QPalette::WindowText},
-    {7, QPalette::Active, QPalette::WindowText},         // menu text
+    {7, QPalette::Active, QPalette::WindowText},  // menu text
     {ColorWindowText, QPalette::Active, QPalette::Text},
-    {9, QPalette::Active, QPalette::HighlightedText},    // caption text
+    {9, QPalette::Active, QPalette::HighlightedText},  // caption text
     {13, QPalette::Active, QPalette::Highlight},
     {14, QPalette::Active, QPalette::HighlightedText},
     {ColorButtonFace, QPalette::Active, QPalette::Button},
-    {16, QPalette::Active, QPalette::Dark},              // button shadow
-    {17, QPalette::Disabled, QPalette::Text},            // grey text
+    {16, QPalette::Active, QPalette::Dark},    // button shadow
+    {17, QPalette::Disabled, QPalette::Text},  // grey text
     {ColorButtonText, QPalette::Active, QPalette::ButtonText},
-    {20, QPalette::Active, QPalette::Light},             // button highlight
-    {21, QPalette::Active, QPalette::Shadow},            // 3D dark shadow
-    {22, QPalette::Active, QPalette::Midlight},          // 3D light
+    {20, QPalette::Active, QPalette::Light},     // button highlight
+    {21, QPalette::Active, QPalette::Shadow},    // 3D dark shadow
+    {22, QPalette::Active, QPalette::Midlight},  // 3D light
     {23, QPalette::Active, QPalette::ToolTipText},
     {24, QPalette::Active, QPalette::ToolTipBase},
 };
 
-QPalette CurrentPalette()
-{
+QPalette CurrentPalette() {
     // Without an application object (a plain command-line test) Qt's built-in palette serves.
     return qobject_cast<QGuiApplication*>(QCoreApplication::instance()) ? QGuiApplication::palette()
                                                                         : QPalette();
@@ -49,8 +48,7 @@ QPalette CurrentPalette()
 
 }  // namespace
 
-QRgb ResolveColor(OleColor colour)
-{
+QRgb ResolveColor(OleColor colour) {
     if (IsSystemColor(colour)) {
         const int number = static_cast<int>(colour & 0xFF);
         for (const SystemColorEntry& entry : SystemColorTable) {
@@ -64,6 +62,8 @@ QRgb ResolveColor(OleColor colour)
                 static_cast<int>((colour >> 16) & 0xFF));
 }
 
-OleColor FromRgb(QRgb pixel) { return Rgb(qRed(pixel), qGreen(pixel), qBlue(pixel)); }
+OleColor FromRgb(QRgb pixel) {
+    return Rgb(qRed(pixel), qGreen(pixel), qBlue(pixel));
+}
 
 }  // namespace qv

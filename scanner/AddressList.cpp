@@ -3,6 +3,8 @@
 #include <charconv>
 #include <limits>
 
+#include "scanner/DecimalText.h"
+
 namespace qv {
 
 AddressList AddressList::FromRange(const std::array<std::int64_t, 4>& from,
@@ -54,16 +56,8 @@ QString AddressList::At(Position i) const {
 }
 
 std::optional<std::int64_t> ParseOctetBox(const QString& text) {
-    const QString t = text.trimmed();
-    if (t.isEmpty()) return std::nullopt;
-    std::int64_t value = 0;
-    for (QChar c : t) {
-        if (c < QLatin1Char('0') || c > QLatin1Char('9')) return std::nullopt;
-        value = value * 10 + (c.unicode() - '0');
-        // Far beyond any octet; keeps the arithmetic of a range inside 64 bits.
-        if (value > std::numeric_limits<std::uint32_t>::max()) return std::nullopt;
-    }
-    return value;
+    // Far beyond any octet, and small enough to keep the arithmetic of a range inside 64 bits.
+    return ParseDecimal(text, 0, std::numeric_limits<std::uint32_t>::max(), {.blanksAround = true});
 }
 
 }  // namespace qv

@@ -6,8 +6,8 @@ AddressList AddressListFromBoxes(const ScannerForms& forms) {
     std::array<std::int64_t, 4> from{};
     std::array<std::int64_t, 4> to{};
     for (int o = 0; o < 4; ++o) {
-        const auto low = ParseOctetBox(forms.BoxText(FromBox[o]));
-        const auto high = ParseOctetBox(forms.BoxText(ToBox[o]));
+        const auto low = ParseOctetBox(forms.OctetBoxText(FromBox[o]));
+        const auto high = ParseOctetBox(forms.OctetBoxText(ToBox[o]));
         if (!low || !high) return AddressList();
         from[o] = *low;
         to[o] = *high;

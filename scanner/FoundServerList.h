@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QString>
+#include <array>
 
 namespace qv {
 
@@ -18,5 +19,14 @@ public:
     virtual QString Text(int row) const = 0;
     virtual QString SubItem(int row, int n) const = 0;
 };
+
+// The list's column headers, left to right: the row text, then sub-items 1 to 3.
+inline constexpr int FoundServerColumnCount = 4;
+inline const std::array<QString, FoundServerColumnCount>& FoundServerColumnHeaders() {
+    static const std::array<QString, FoundServerColumnCount> headers{
+        QStringLiteral("Name"), QStringLiteral("Type"), QStringLiteral("Players"),
+        QStringLiteral("IP")};
+    return headers;
+}
 
 }  // namespace qv

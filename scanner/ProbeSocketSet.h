@@ -11,6 +11,8 @@ namespace qv {
 // however many games are ticked, ever runs out of them.
 using ProbeIndex = std::int64_t;
 
+enum class ProbeProtocol : std::int32_t { Tcp = 0 };
+
 // The indexed set of TCP socket objects that the scanner launches its probes with (`Winsock1`).
 // The scanner examines no result of these operations; every one of them must be safe to call with
 // any argument.
@@ -27,8 +29,9 @@ public:
     // The largest index among the existing elements; 0 while only element 0 exists.
     virtual ProbeIndex UBound() const = 0;
 
-    // Property 3, set to 0 on every new probe before it connects.
-    virtual void SetProperty3(ProbeIndex k, std::int32_t value) = 0;
+    // The protocol of a new probe, set before it connects (the control's property 3). TCP, 0, is
+    // the only protocol the scanner speaks.
+    virtual void SetProtocol(ProbeIndex k, ProbeProtocol protocol) = 0;
     // Starts a TCP connection attempt and returns at once. A host that is not a dotted-quad IPv4
     // address, or a port that is not a whole number from 1 to 65535, starts nothing.
     virtual void Connect(ProbeIndex k, const QString& host, const QString& port) = 0;

@@ -2,8 +2,8 @@
 
 #include <QStringList>
 
-#include "platform/TickCounter.h"
 #include "scanner/AddressRange.h"
+#include "scanner/ProbeTag.h"
 
 namespace qv {
 
@@ -11,15 +11,26 @@ namespace {
 
 // How long the scan sleeps at a time while it waits for room under the descriptor cap.
 constexpr int RoomWaitMilliseconds = 5;
+// How long the wait for outstanding probes sleeps at most between two sweeps.
+constexpr int DrainWaitMilliseconds = 20;
 
 }  // namespace
 
-Scanner::Scanner(ScannerForms& forms, ProbeSocketSet& winsock1, FoundServerList& listView1)
-    : forms_(forms), winsock1_(winsock1), listView1_(listView1) {
+Scanner::Scanner(ScannerForms& forms, ProbeSocketSet& winsock1, FoundServerList& listView1,
+                 const TickClock& clock)
+    : forms_(forms), winsock1_(winsock1), listView1_(listView1), clock_(clock) {
     winsock1_.onConnect = [this](ProbeIndex p) { Winsock1_Connect(p); };
 }
 
-Scanner::~Scanner() { winsock1_.onConnect = nullptr; }
+Scanner::~Scanner() {
+    winsock1_.onConnect = nullptr;
+}
+
+void Scanner::Load() {
+    SuggestRangeFromLocalAddress();
+    BuildAddressList();
+    ProbeTimeoutSeconds = DefaultProbeTimeoutSeconds;
+}
 
 void Scanner::BuildAddressList() {
     ++rebuilds_;
@@ -34,12 +45,14 @@ void Scanner::SuggestRangeFromLocalAddress() {
         if (!ParseOctetBox(parts[p])) return;
     }
     const auto [from, to] = SuggestedThirdOctetWindow(*ParseOctetBox(parts[2]));
-    forms_.SetBoxText(OctetBox::Text3, parts[0]);
-    forms_.SetBoxText(OctetBox::Text8, parts[0]);
-    forms_.SetBoxText(OctetBox::Text4, parts[1]);
-    forms_.SetBoxText(OctetBox::Text7, parts[1]);
-    forms_.SetBoxText(OctetBox::Text5, QString::number(from));
-    forms_.SetBoxText(OctetBox::Text2, QString::number(to));
+    // Octets 1 and 2 are the local ones, octet 3 a window around the local one; octet 4 keeps its
+    // boxes.
+    for (int octet = 0; octet < 2; ++octet) {
+        forms_.SetOctetBoxText(FromBox[octet], parts[octet]);
+        forms_.SetOctetBoxText(ToBox[octet], parts[octet]);
+    }
+    forms_.SetOctetBoxText(FromBox[2], QString::number(from));
+    forms_.SetOctetBoxText(ToBox[2], QString::number(to));
 }
 
 std::pair<int, int> SuggestedThirdOctetWindow(std::int64_t v) {
@@ -60,7 +73,7 @@ void Scanner::Refresh() {
     Position lastSweepPosition = 0;
     const Position n = addressList.UBound();
     for (Position i = 1; i <= n; ++i) {
-        forms_.DoEvents();
+        forms_.LetEventsRun();
         if (CancelRequested) break;
         // An octet box edited during the run replaces the list; positions past the end of a
         // shorter list launch nothing but are still counted.
@@ -70,8 +83,8 @@ void Scanner::Refresh() {
         // the list between two launches unless a wait for room let events run.
         QString target;
         bool targetRead = false;
-        for (int j = 0; inList && j <= forms_.Check1UBound(); ++j) {
-            if (forms_.Check1Value(j) != 1) continue;
+        for (int j = 0; inList && j <= forms_.LastGameRow(); ++j) {
+            if (forms_.GameTick(j) != TickState::Ticked) continue;
             const std::uint64_t stepsBefore = waitSteps_;
             if (!WaitForRoomForProbe()) {
                 cancelledWhileWaiting = true;
@@ -84,9 +97,7 @@ void Scanner::Refresh() {
             LaunchProbe(target, j);
         }
         if (cancelledWhileWaiting) break;
-        forms_.SetLabel1Caption(QString::number(i) + QStringLiteral(" IP-adresses scanned"));
-        forms_.SetLabel10Caption(QString::number(winsock1_.UBound()) +
-                                 QStringLiteral(" connections"));
+        forms_.ShowProgress({i, winsock1_.UBound()});
         if (i - lastSweepPosition >= 100) {
             lastSweepPosition = i;
             SweepTimedOutProbes();
@@ -101,7 +112,7 @@ bool Scanner::WaitForRoomForProbe() {
     while (winsock1_.AttemptsInFlight() >= winsock1_.AttemptCapacity()) {
         winsock1_.WaitForActivity(RoomWaitMilliseconds);
         ++waitSteps_;
-        forms_.DoEvents();
+        forms_.LetEventsRun();
         if (CancelRequested) return false;
         SweepTimedOutProbes();
     }
@@ -111,10 +122,9 @@ bool Scanner::WaitForRoomForProbe() {
 void Scanner::LaunchProbe(const QString& target, int game) {
     const ProbeIndex k = winsock1_.UBound() + 1;
     winsock1_.Load(k);
-    winsock1_.SetProperty3(k, 0);
-    winsock1_.Connect(k, target, forms_.TxtPortText(game));
-    winsock1_.SetTag(k, forms_.Check1Caption(game) + QLatin1Char('|') +
-                            QString::number(GetTickCount()));
+    winsock1_.SetProtocol(k, ProbeProtocol::Tcp);
+    winsock1_.Connect(k, target, forms_.GamePortText(game));
+    winsock1_.SetTag(k, MakeProbeTag(forms_.GameCaption(game), clock_.GetTickCount()));
 }
 
 void Scanner::SweepTimedOutProbes() {
@@ -122,11 +132,9 @@ void Scanner::SweepTimedOutProbes() {
     const std::uint32_t limit = static_cast<std::uint32_t>(ProbeTimeoutSeconds) * 1000u;
     for (ProbeIndex k = SweepFrom; k <= highest; ++k) {
         if (!winsock1_.Exists(k)) continue;
-        const QString tag = winsock1_.Tag(k);
-        const std::int32_t launched =
-            static_cast<std::int32_t>(tag.section(QLatin1Char('|'), 1, 1).toLongLong());
+        const std::int32_t launched = ProbeTagTick(winsock1_.Tag(k));
         // Unsigned 32-bit difference: stays true when the counter wraps between launch and sweep.
-        const std::uint32_t elapsed = static_cast<std::uint32_t>(GetTickCount()) -
+        const std::uint32_t elapsed = static_cast<std::uint32_t>(clock_.GetTickCount()) -
                                       static_cast<std::uint32_t>(launched);
         if (elapsed <= limit) {
             SweepFrom = k;
@@ -137,6 +145,16 @@ void Scanner::SweepTimedOutProbes() {
     // Every probe from SweepFrom on is gone: the oldest probe that may still wait is the next one
     // launched, and it takes the index just above what is left.
     SweepFrom = winsock1_.UBound() + 1;
+}
+
+void Scanner::WaitForOutstandingProbes(const std::function<void()>& afterStep) {
+    // The run ends right after its last position; attempts still in flight may yet be accepted.
+    while (winsock1_.AttemptsInFlight() > 0) {
+        winsock1_.WaitForActivity(DrainWaitMilliseconds);
+        forms_.LetEventsRun();
+        SweepTimedOutProbes();
+        if (afterStep) afterStep();
+    }
 }
 
 void Scanner::UnloadAllProbes() {

@@ -2,11 +2,13 @@
 
 #include <QString>
 #include <cstdint>
+#include <functional>
 
 #include "scanner/AddressList.h"
 #include "scanner/FoundServerList.h"
 #include "scanner/ProbeSocketSet.h"
 #include "scanner/ScannerForms.h"
+#include "scanner/TickClock.h"
 
 namespace qv {
 
@@ -16,10 +18,18 @@ namespace qv {
 // these handlers; the scan loop exists only here.
 class Scanner {
 public:
-    Scanner(ScannerForms& forms, ProbeSocketSet& winsock1, FoundServerList& listView1);
+    // How long a probe may wait for its answer before a sweep destroys it.
+    static constexpr std::int32_t DefaultProbeTimeoutSeconds = 5;
+
+    Scanner(ScannerForms& forms, ProbeSocketSet& winsock1, FoundServerList& listView1,
+            const TickClock& clock);
     ~Scanner();
     Scanner(const Scanner&) = delete;
     Scanner& operator=(const Scanner&) = delete;
+
+    // The scanner's part of the main window's load step: a range around the local address in the
+    // boxes, the target list built from them, and the probe time-out.
+    void Load();
 
     // Change notification of every octet box (Text1_Change to Text8_Change).
     void BuildAddressList();
@@ -40,23 +50,29 @@ public:
     void UnloadAllProbes();
     void SweepTimedOutProbes();
 
-    // State owned by the main window; false or zero until the load step sets the time-out.
+    // After a run, for a host that needs the whole answer before it goes on (the headless command,
+    // benchmarks, tests): lets events run and sweeps until no attempt is in flight, so every
+    // attempt has been accepted or has timed out. `afterStep` runs after each step.
+    void WaitForOutstandingProbes(const std::function<void()>& afterStep = nullptr);
+
+    // State owned by the main window.
     AddressList addressList;
     bool ScanBusy = false;
     bool CancelRequested = false;
     ProbeIndex SweepFrom = 0;
-    std::int32_t ProbeTimeoutSeconds = 0;
+    std::int32_t ProbeTimeoutSeconds = DefaultProbeTimeoutSeconds;
 
 private:
     // Waits, letting events run and sweeping, until one more attempt fits under the descriptor
     // cap. Gives false when Cancel arrived meanwhile.
     bool WaitForRoomForProbe();
-    // Launches one probe for `game` to `target`, the entry of the current position.
+    // Launches one probe for game row `game` to `target`, the entry of the current position.
     void LaunchProbe(const QString& target, int game);
 
     ScannerForms& forms_;
     ProbeSocketSet& winsock1_;
     FoundServerList& listView1_;
+    const TickClock& clock_;
     std::uint64_t rebuilds_ = 0;
     // Counts the event steps taken while waiting for room, so a position knows whether its entry
     // may have changed since it was read.

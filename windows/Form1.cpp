@@ -11,7 +11,7 @@
 #include "assets/Assets.h"
 #include "platform/EpollProbeSet.h"
 #include "platform/ReportList.h"
-#include "platform/widgets/XpButtonWidget.h"
+#include "platform/SystemTickClock.h"
 #include "scanner/GameTable.h"
 #include "scanner/Scanner.h"
 #include "windows/Form2.h"
@@ -23,6 +23,7 @@
 #include "windows/ScreenPlacement.h"
 #include "windows/VersionText.h"
 #include "windows/WindowDrag.h"
+#include "windows/XpButtonWidget.h"
 
 namespace qv {
 
@@ -30,6 +31,7 @@ Form1::Form1(QWidget* parent)
     : QWidget(parent, Qt::Window | Qt::FramelessWindowHint),
       endProgram([] { std::_Exit(0); }),
       background_(LoadPicture(assets::Background)),
+      clock_(std::make_unique<SystemTickClock>()),
       winsock1_(new EpollProbeSet(this)),
       listItems_(new ReportList(this)),
       drag_(new WindowDrag(*this)) {
@@ -49,7 +51,7 @@ Form1::Form1(QWidget* parent)
     ui_.Setup(*this);
     ui_.AttachListModel(listItems_);
     winsock1_->setObjectName(QStringLiteral("Winsock1(0)"));
-    scanner_ = std::make_unique<Scanner>(*this, *winsock1_, *listItems_);
+    scanner_ = std::make_unique<Scanner>(*this, *winsock1_, *listItems_, *clock_);
     ConnectHandlers();
     connect(drag_, &WindowDrag::Begun, this, &Form1::WindowDragBegun);
 }
@@ -84,7 +86,9 @@ void Form1::ConnectHandlers() {
     connect(ui_.Image4, &PictureBox::AccessiblePressed, this, &Form1::Image3_Click);
 }
 
-void Form1::SetSplash(std::unique_ptr<Form2> splash) { splash_ = std::move(splash); }
+void Form1::SetSplash(std::unique_ptr<Form2> splash) {
+    splash_ = std::move(splash);
+}
 
 void Form1::Show() {
     if (!loaded_) {
@@ -98,7 +102,7 @@ void Form1::Show() {
 
 void Form1::Form_Load() {
     setWindowTitle(MainCaption());
-    for (int i = 0; i <= Check1UBound(); ++i) {
+    for (int i = 0; i <= LastGameRow(); ++i) {
         // A check box fills its background with its background role (the button colour), not
         // the window colour.
         QCheckBox* check = ui_.Check1[i];
@@ -106,9 +110,7 @@ void Form1::Form_Load() {
         look.setColor(check->backgroundRole(), ToQColor(SkinColor));
         check->setPalette(look);
     }
-    scanner_->SuggestRangeFromLocalAddress();
-    scanner_->BuildAddressList();
-    scanner_->ProbeTimeoutSeconds = 5;
+    scanner_->Load();
     UnloadSplash();
 }
 
@@ -120,22 +122,50 @@ void Form1::UnloadSplash() {
     splash_.reset();
 }
 
-void Form1::Text1_Change() { scanner_->BuildAddressList(); }
-void Form1::Text2_Change() { scanner_->BuildAddressList(); }
-void Form1::Text3_Change() { scanner_->BuildAddressList(); }
-void Form1::Text4_Change() { scanner_->BuildAddressList(); }
-void Form1::Text5_Change() { scanner_->BuildAddressList(); }
-void Form1::Text6_Change() { scanner_->BuildAddressList(); }
-void Form1::Text7_Change() { scanner_->BuildAddressList(); }
-void Form1::Text8_Change() { scanner_->BuildAddressList(); }
+void Form1::Text1_Change() {
+    scanner_->BuildAddressList();
+}
+void Form1::Text2_Change() {
+    scanner_->BuildAddressList();
+}
+void Form1::Text3_Change() {
+    scanner_->BuildAddressList();
+}
+void Form1::Text4_Change() {
+    scanner_->BuildAddressList();
+}
+void Form1::Text5_Change() {
+    scanner_->BuildAddressList();
+}
+void Form1::Text6_Change() {
+    scanner_->BuildAddressList();
+}
+void Form1::Text7_Change() {
+    scanner_->BuildAddressList();
+}
+void Form1::Text8_Change() {
+    scanner_->BuildAddressList();
+}
 
-void Form1::VykXpButton1_Click() { scanner_->Refresh(); }
-void Form1::VykXpButton2_Click() { scanner_->QuickRefresh(); }
-void Form1::VykXpButton3_Click() { scanner_->Cancel(); }
+void Form1::VykXpButton1_Click() {
+    scanner_->Refresh();
+}
+void Form1::VykXpButton2_Click() {
+    scanner_->QuickRefresh();
+}
+void Form1::VykXpButton3_Click() {
+    scanner_->Cancel();
+}
 
-void Form1::Form_MouseDown(QPointF globalPosition) { BeginWindowDrag(globalPosition); }
-void Form1::Label9_MouseDown(QPointF globalPosition) { BeginWindowDrag(globalPosition); }
-void Form1::Image5_MouseDown(QPointF globalPosition) { BeginWindowDrag(globalPosition); }
+void Form1::Form_MouseDown(QPointF globalPosition) {
+    BeginWindowDrag(globalPosition);
+}
+void Form1::Label9_MouseDown(QPointF globalPosition) {
+    BeginWindowDrag(globalPosition);
+}
+void Form1::Image5_MouseDown(QPointF globalPosition) {
+    BeginWindowDrag(globalPosition);
+}
 
 void Form1::Form_MouseMove() {
     if (ui_.Image1->isVisible()) ui_.Image1->hide();
@@ -150,50 +180,57 @@ void Form1::Image2_MouseMove() {
     if (ui_.Image1->isHidden()) ui_.Image1->show();
 }
 
-void Form1::Image1_Click() { endProgram(); }
+void Form1::Image1_Click() {
+    endProgram();
+}
 
 void Form1::Image3_Click() {
     showMinimized();
     ui_.Image3->hide();
 }
 
-void Form1::BeginWindowDrag(QPointF globalPosition) { drag_->Begin(globalPosition); }
-
-int Form1::Check1UBound() const { return static_cast<int>(ui_.Check1.size()) - 1; }
-
-int Form1::Check1Value(int i) const {
-    switch (ui_.Check1[i]->checkState()) {
-    case Qt::Unchecked: return 0;
-    case Qt::Checked: return 1;
-    case Qt::PartiallyChecked: return 2;
-    }
-    return 0;
+void Form1::BeginWindowDrag(QPointF globalPosition) {
+    drag_->Begin(globalPosition);
 }
 
-QString Form1::Check1Caption(int i) const { return ui_.Check1[i]->text(); }
-QString Form1::TxtPortText(int i) const { return ui_.txtPort[i]->text(); }
-
-QLineEdit* Form1::Box(OctetBox box) const {
-    switch (box) {
-    case OctetBox::Text1: return ui_.Text1;
-    case OctetBox::Text2: return ui_.Text2;
-    case OctetBox::Text3: return ui_.Text3;
-    case OctetBox::Text4: return ui_.Text4;
-    case OctetBox::Text5: return ui_.Text5;
-    case OctetBox::Text6: return ui_.Text6;
-    case OctetBox::Text7: return ui_.Text7;
-    case OctetBox::Text8: return ui_.Text8;
-    }
-    return ui_.Text1;
+int Form1::LastGameRow() const {
+    return static_cast<int>(ui_.Check1.size()) - 1;
 }
 
-QString Form1::BoxText(OctetBox box) const { return Box(box)->text(); }
-void Form1::SetBoxText(OctetBox box, const QString& text) { Box(box)->setText(text); }
+TickState Form1::GameTick(int row) const {
+    switch (ui_.Check1[row]->checkState()) {
+        case Qt::Unchecked:
+            return TickState::Unticked;
+        case Qt::Checked:
+            return TickState::Ticked;
+        case Qt::PartiallyChecked:
+            return TickState::Greyed;
+    }
+    return TickState::Unticked;
+}
 
-void Form1::SetLabel1Caption(const QString& text) { ui_.Label1->SetCaption(text); }
-void Form1::SetLabel10Caption(const QString& text) { ui_.Label10->SetCaption(text); }
+QString Form1::GameCaption(int row) const {
+    return ui_.Check1[row]->text();
+}
+QString Form1::GamePortText(int row) const {
+    return ui_.txtPort[row]->text();
+}
 
-void Form1::DoEvents() { QCoreApplication::processEvents(); }
+QString Form1::OctetBoxText(OctetBox box) const {
+    return ui_.Box(box)->text();
+}
+void Form1::SetOctetBoxText(OctetBox box, const QString& text) {
+    ui_.Box(box)->setText(text);
+}
+
+void Form1::ShowProgress(const ScanProgress& progress) {
+    ui_.Label1->SetCaption(AddressesScannedText(progress.addressesScanned));
+    ui_.Label10->SetCaption(ConnectionsText(progress.connections));
+}
+
+void Form1::LetEventsRun() {
+    QCoreApplication::processEvents();
+}
 
 void Form1::paintEvent(QPaintEvent*) {
     QPainter painter(this);

@@ -16,6 +16,7 @@ class EpollProbeSet;
 class Form2;
 class ReportList;
 class Scanner;
+class SystemTickClock;
 class WindowDrag;
 
 // The main window: a borderless, picture-skinned window of fixed size that hosts the scanner. It
@@ -64,15 +65,14 @@ public:
     void Image3_Click();
 
     // ScannerForms
-    int Check1UBound() const override;
-    int Check1Value(int i) const override;
-    QString Check1Caption(int i) const override;
-    QString TxtPortText(int i) const override;
-    QString BoxText(OctetBox box) const override;
-    void SetBoxText(OctetBox box, const QString& text) override;
-    void SetLabel1Caption(const QString& text) override;
-    void SetLabel10Caption(const QString& text) override;
-    void DoEvents() override;
+    int LastGameRow() const override;
+    TickState GameTick(int row) const override;
+    QString GameCaption(int row) const override;
+    QString GamePortText(int row) const override;
+    QString OctetBoxText(OctetBox box) const override;
+    void SetOctetBoxText(OctetBox box, const QString& text) override;
+    void ShowProgress(const ScanProgress& progress) override;
+    void LetEventsRun() override;
 
     const Form1Layout& Controls() const { return ui_; }
     Scanner& Scanner1() { return *scanner_; }
@@ -98,11 +98,11 @@ protected:
 private:
     void BeginWindowDrag(QPointF globalPosition);
     void UnloadSplash();
-    QLineEdit* Box(OctetBox box) const;
     void ConnectHandlers();
 
     Form1Layout ui_;
     QPixmap background_;
+    std::unique_ptr<SystemTickClock> clock_;
     EpollProbeSet* winsock1_;
     ReportList* listItems_;
     std::unique_ptr<Scanner> scanner_;

@@ -7,18 +7,19 @@
 #include <QTreeView>
 #include <QWidget>
 
-#include "platform/FontObject.h"
+#include "assets/Assets.h"
 #include "platform/SystemColors.h"
-#include "platform/widgets/XpButtonWidget.h"
-#include "xpbutton/PropertyBag.h"
+#include "scanner/AddressRange.h"
 #include "scanner/GameTable.h"
 #include "windows/FormLabel.h"
 #include "windows/FormLook.h"
-#include "assets/Assets.h"
-#include "windows/Pictures.h"
 #include "windows/PictureBox.h"
 #include "windows/PictureContainer.h"
+#include "windows/Pictures.h"
 #include "windows/ProgressLabel.h"
+#include "windows/XpButtonWidget.h"
+#include "xpbutton/FontObject.h"
+#include "xpbutton/PropertyBag.h"
 
 namespace qv {
 namespace {
@@ -46,8 +47,8 @@ FormLabel* MakeLabel(QWidget* parent, const QString& name, const QString& captio
     return label;
 }
 
-PictureBox* MakePicture(QWidget* parent, const QString& name, const char* path, int left,
-                        int top, int size) {
+PictureBox* MakePicture(QWidget* parent, const QString& name, const char* path, int left, int top,
+                        int size) {
     auto* picture = new PictureBox(name, LoadPicture(path), parent);
     picture->setGeometry(left, top, size, size);
     return picture;
@@ -101,11 +102,10 @@ void Form1Layout::SetupTitleBand(QWidget& form1) {
     Label9->SetCaption(QStringLiteral("Find your quorvalinth"));
     Label9->move(72, 8);
     Image4 = MakePicture(&form1, QStringLiteral("Image4"), assets::Minimise, 408, 8, GlyphSize);
-    Image3 = MakePicture(&form1, QStringLiteral("Image3"), assets::MinimiseHover, 408, 8,
-                         GlyphSize);
+    Image3 =
+        MakePicture(&form1, QStringLiteral("Image3"), assets::MinimiseHover, 408, 8, GlyphSize);
     Image2 = MakePicture(&form1, QStringLiteral("Image2"), assets::Close, 440, 8, GlyphSize);
-    Image1 = MakePicture(&form1, QStringLiteral("Image1"), assets::CloseHover, 440, 8,
-                         GlyphSize);
+    Image1 = MakePicture(&form1, QStringLiteral("Image1"), assets::CloseHover, 440, 8, GlyphSize);
     // Only the normal glyphs react to the pointer passing over them.
     Image4->setMouseTracking(true);
     Image2->setMouseTracking(true);
@@ -204,6 +204,28 @@ void Form1Layout::SetupListAndButtons(QWidget& form1) {
     Label10->move(336, 280);
 }
 
+QLineEdit* Form1Layout::Box(OctetBox box) const {
+    switch (box) {
+        case OctetBox::Text1:
+            return Text1;
+        case OctetBox::Text2:
+            return Text2;
+        case OctetBox::Text3:
+            return Text3;
+        case OctetBox::Text4:
+            return Text4;
+        case OctetBox::Text5:
+            return Text5;
+        case OctetBox::Text6:
+            return Text6;
+        case OctetBox::Text7:
+            return Text7;
+        case OctetBox::Text8:
+            return Text8;
+    }
+    return Text1;
+}
+
 void Form1Layout::AttachListModel(QAbstractItemModel* rows) {
     ListView1->setModel(rows);
     for (int column = 0; column < rows->columnCount(); ++column)
@@ -214,19 +236,18 @@ void Form1Layout::SetupTabOrder() {
     // Labels hold tab positions too but never the focus, so only the focusable controls chain.
     // The to row runs right to left: Text1 is its rightmost box.
     QWidget* const chain[] = {
-        ListView1, Check1[0], VykXpButton1, VykXpButton2, Check1[1], Check1[2], Check1[3],
-        VykXpButton3, Picture1, Text3, Text4, Text5, Text6, Picture2, Text1, Text2, Text7, Text8,
-        txtPort[0], txtPort[1], txtPort[2], txtPort[3],
+        ListView1,  Check1[0],    VykXpButton1, VykXpButton2, Check1[1], Check1[2],
+        Check1[3],  VykXpButton3, Picture1,     Text3,        Text4,     Text5,
+        Text6,      Picture2,     Text1,        Text2,        Text7,     Text8,
+        txtPort[0], txtPort[1],   txtPort[2],   txtPort[3],
     };
     for (std::size_t i = 1; i < std::size(chain); ++i) QWidget::setTabOrder(chain[i - 1], chain[i]);
 }
 
 void Form1Layout::SetupAccessibleNames() {
-    const std::array<QLineEdit*, 4> fromRow{Text3, Text4, Text5, Text6};
-    const std::array<QLineEdit*, 4> toRow{Text8, Text7, Text2, Text1};
     for (int octet = 0; octet < 4; ++octet) {
-        fromRow[octet]->setAccessibleName(QStringLiteral("From octet %1").arg(octet + 1));
-        toRow[octet]->setAccessibleName(QStringLiteral("To octet %1").arg(octet + 1));
+        Box(FromBox[octet])->setAccessibleName(QStringLiteral("From octet %1").arg(octet + 1));
+        Box(ToBox[octet])->setAccessibleName(QStringLiteral("To octet %1").arg(octet + 1));
     }
     const auto& games = GameTable();
     for (std::size_t i = 0; i < games.size(); ++i) {

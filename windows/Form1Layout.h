@@ -2,6 +2,8 @@
 
 #include <array>
 
+#include "scanner/ScannerForms.h"
+
 class QAbstractItemModel;
 class QCheckBox;
 class QLineEdit;
@@ -25,6 +27,8 @@ public:
     void Setup(QWidget& form1);
     // Puts the found-server rows into the list and gives its four columns their widths.
     void AttachListModel(QAbstractItemModel* rows);
+    // The octet box with the given control name.
+    QLineEdit* Box(OctetBox box) const;
 
     // Title band
     PictureBox* Image5 = nullptr;

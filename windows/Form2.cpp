@@ -4,14 +4,14 @@
 #include <QBitmap>
 #include <QElapsedTimer>
 #include <QGuiApplication>
-#include <QTimer>
-#include <QWindow>
 #include <QImage>
 #include <QMouseEvent>
 #include <QPainter>
+#include <QTimer>
+#include <QWindow>
 
-#include "windows/FormLook.h"
 #include "assets/Assets.h"
+#include "windows/FormLook.h"
 #include "windows/Pictures.h"
 #include "windows/ScreenPlacement.h"
 
@@ -65,7 +65,9 @@ void Form2::Form_Load() {
     showForm1();
 }
 
-void Form2::Form_Click() { setVisible(false); }
+void Form2::Form_Click() {
+    setVisible(false);
+}
 
 void Form2::MakeWhiteTransparent() {
     if (picture_.isNull()) return;
@@ -75,7 +77,8 @@ void Form2::MakeWhiteTransparent() {
     // every X server, with or without a compositor: the key-coloured pixels are simply not part of
     // the window. Outside the picture (none, at its designed size) the window stays as it is.
     const QImage image = picture_.toImage().convertToFormat(QImage::Format_RGB32);
-    const QImage shape = image.createMaskFromColor(ToQColor(SplashColourKey).rgb(), Qt::MaskInColor);
+    const QImage shape =
+        image.createMaskFromColor(ToQColor(SplashColourKey).rgb(), Qt::MaskInColor);
     QRegion region(QBitmap::fromImage(shape));
     if (image.width() < width() || image.height() < height())
         region += QRegion(rect()).subtracted(QRegion(image.rect()));

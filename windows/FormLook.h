@@ -9,8 +9,8 @@
 namespace qv {
 
 // Colours of the windows that are not system colours.
-inline constexpr OleColor FormBackColor = Rgb(255, 255, 255);    // under the background picture
-inline constexpr OleColor SplashBackColor = Rgb(0, 0, 0);        // under the splash picture
+inline constexpr OleColor FormBackColor = Rgb(255, 255, 255);  // under the background picture
+inline constexpr OleColor SplashBackColor = Rgb(0, 0, 0);      // under the splash picture
 // The splash picture's ground: pixels of exactly this colour are not drawn.
 inline constexpr OleColor SplashColourKey = Rgb(255, 255, 255);
 
@@ -18,7 +18,9 @@ inline constexpr OleColor SplashColourKey = Rgb(255, 255, 255);
 // through the program's one mapping onto the Qt palette: window -> Base, window text -> Text,
 // window frame -> WindowText (black, as Qt has no frame role); the default control text of labels
 // and check boxes is the palette's WindowText, which Qt's labels and check boxes draw with anyway.
-inline QColor ToQColor(OleColor colour) { return QColor::fromRgb(ResolveColor(colour)); }
+inline QColor ToQColor(OleColor colour) {
+    return QColor::fromRgb(ResolveColor(colour));
+}
 
 // "MS Sans Serif" 8.25 pt regular, the window's font. Where it is missing, Liberation Sans (the
 // metric twin of Arial) stands in: at 11 px its widths match the layout's ("Range" is 32 px wide,

@@ -7,7 +7,9 @@ namespace qv {
 GlyphAccessible::GlyphAccessible(PictureBox* glyph)
     : QAccessibleWidget(glyph, QAccessible::Button) {}
 
-QStringList GlyphAccessible::actionNames() const { return {pressAction()}; }
+QStringList GlyphAccessible::actionNames() const {
+    return {pressAction()};
+}
 
 void GlyphAccessible::doAction(const QString& actionName) {
     if (actionName == pressAction()) static_cast<PictureBox*>(widget())->AccessiblePress();

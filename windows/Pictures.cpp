@@ -2,6 +2,8 @@
 
 namespace qv {
 
-QPixmap LoadPicture(const char* path) { return QPixmap(QString::fromLatin1(path)); }
+QPixmap LoadPicture(const char* path) {
+    return QPixmap(QString::fromLatin1(path));
+}
 
 }  // namespace qv

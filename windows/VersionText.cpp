@@ -1,6 +1,6 @@
 #include "windows/VersionText.h"
 
-#include "platform/Version.h"
+#include "quorvalinth/Version.h"
 
 namespace qv {
 

@@ -26,22 +26,22 @@ void WindowDrag::Begin(QPointF globalPressPosition) {
 bool WindowDrag::eventFilter(QObject* watched, QEvent* event) {
     if (!following_ || watched != &window_) return false;
     switch (event->type()) {
-    case QEvent::MouseMove: {
-        const auto* move = static_cast<QMouseEvent*>(event);
-        const QPointF travel = move->globalPosition() - pointerStart_;
-        window_.move(windowStart_ + travel.toPoint());
-        return true;
-    }
-    case QEvent::MouseButtonRelease: {
-        const auto* release = static_cast<QMouseEvent*>(event);
-        if (release->buttons() == Qt::NoButton) End();
-        return true;
-    }
-    case QEvent::MouseButtonPress:
-    case QEvent::MouseButtonDblClick:
-        return true;
-    default:
-        return false;
+        case QEvent::MouseMove: {
+            const auto* move = static_cast<QMouseEvent*>(event);
+            const QPointF travel = move->globalPosition() - pointerStart_;
+            window_.move(windowStart_ + travel.toPoint());
+            return true;
+        }
+        case QEvent::MouseButtonRelease: {
+            const auto* release = static_cast<QMouseEvent*>(event);
+            if (release->buttons() == Qt::NoButton) End();
+            return true;
+        }
+        case QEvent::MouseButtonPress:
+        case QEvent::MouseButtonDblClick:
+            return true;
+        default:
+            return false;
     }
 }
 

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "platform/SystemColors.h"
+#include "xpbutton/OleColor.h"
 
 // The colours of the XP button theme, by the part of the look they belong to.
 namespace qv::ButtonColors {

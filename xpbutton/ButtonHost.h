@@ -1,13 +1,13 @@
 #pragma once
 
-#include "platform/DrawingSurface.h"
-#include "platform/FontObject.h"
-#include "platform/SystemColors.h"
-#include "xpbutton/ButtonEvents.h"
-
 #include <QPoint>
-#include <QRegion>
 #include <QString>
+
+#include "xpbutton/ButtonEvents.h"
+#include "xpbutton/FontObject.h"
+#include "xpbutton/OleColor.h"
+#include "xpbutton/Rect.h"
+#include "xpbutton/Region.h"
 
 namespace qv {
 
@@ -44,10 +44,11 @@ public:
     // Puts the persistent image on the screen at once.
     virtual void Refresh() = 0;
     virtual void SetHoverTimerEnabled(bool on) = 0;
-    // Queues "{Tab}" or "+{Tab}" to the focused window, delivered after the current handler returns.
+    // Queues "{Tab}" or "+{Tab}" to the focused window, delivered after the current handler
+    // returns.
     virtual void SendKeys(const QString& keys) = 0;
     // Gives the window its shape; the window holds it from now on and drops the one it had.
-    virtual void SetWindowRgn(const QRegion& shape, bool redraw) = 0;
+    virtual void SetWindowRgn(const Region& shape, bool redraw) = 0;
 };
 
 }  // namespace qv

@@ -1,16 +1,13 @@
 #pragma once
 
-#include "platform/DrawingSurface.h"
-#include "platform/FontObject.h"
-#include "platform/SystemColors.h"
+#include <QString>
+#include <cstdint>
+
 #include "xpbutton/ButtonEvents.h"
 #include "xpbutton/ButtonHost.h"
+#include "xpbutton/DrawingSurface.h"
 #include "xpbutton/PropertyBag.h"
-
-#include <QRegion>
-#include <QString>
-
-#include <cstdint>
+#include "xpbutton/Region.h"
 
 namespace qv {
 
@@ -28,7 +25,8 @@ constexpr std::int16_t VbFalse = 0;
 // (VykXpButtonPainting.cpp), marks and caption (VykXpButtonMarks.cpp).
 class VykXpButton {
 public:
-    explicit VykXpButton(ButtonHost& host);
+    // The host is the control's window; the surface is the persistent image it paints into.
+    VykXpButton(ButtonHost& host, DrawingSurface& surface);
     VykXpButton(const VykXpButton&) = delete;
     VykXpButton& operator=(const VykXpButton&) = delete;
 
@@ -92,8 +90,8 @@ public:
     Rect ClientRect;
     std::int32_t RegionWidth = 0;
     std::int32_t RegionHeight = 0;
-    QRegion RegionHandle;
-    QRegion CornerRegion;
+    Region RegionHandle;
+    Region CornerRegion;
     std::int16_t Hovering = VbFalse;
     std::int16_t MoveLatch = 0;
     std::int16_t HasFocus = VbFalse;
@@ -124,7 +122,7 @@ private:
                               const int (&start)[3], const int (&step)[3], int stopBlue);
 
     ButtonHost& host_;
-    DrawingSurface userControl_;
+    DrawingSurface& userControl_;
 };
 
 }  // namespace qv

@@ -2,8 +2,7 @@
 
 namespace qv {
 
-void VykXpButton::UserControl_Resize()
-{
+void VykXpButton::UserControl_Resize() {
     ClientRect = host_.GetClientRect();
     // The persistent image always has the window's client size.
     userControl_.SetSize(ClientRect.Right - ClientRect.Left, ClientRect.Bottom - ClientRect.Top);
@@ -16,30 +15,27 @@ void VykXpButton::UserControl_Resize()
     Redraw(0);
 }
 
-void VykXpButton::UserControl_Show() { Redraw(0); }
+void VykXpButton::UserControl_Show() {
+    Redraw(0);
+}
 
-std::int16_t VykXpButton::IsMouseOver() const
-{
+std::int16_t VykXpButton::IsMouseOver() const {
     QPoint cursor(0, 0);
-    if (!host_.GetCursorPos(cursor))
-        cursor = QPoint(0, 0);
+    if (!host_.GetCursorPos(cursor)) cursor = QPoint(0, 0);
     return host_.WindowFromPoint(cursor) == host_.WindowHandle() ? VbTrue : VbFalse;
 }
 
-void VykXpButton::UserControl_MouseMove(std::int16_t Button, std::int16_t Shift, float X, float Y)
-{
+void VykXpButton::UserControl_MouseMove(std::int16_t Button, std::int16_t Shift, float X, float Y) {
     EventArgs args{Button, Shift, X, Y, 0, 0};
     // Any button other than the left alone: the move is reported and changes nothing.
     if (Button < 2) {
         if (IsMouseOver() == VbFalse) {
             // Off the control (under capture, or the mouse already moved on): only a control that
             // has handled a move over it repaints, to drop a pressed look.
-            if (MoveLatch == 0)
-                return;
+            if (MoveLatch == 0) return;
             Redraw(0);
         } else {
-            if (MoveLatch == 1)
-                return;
+            if (MoveLatch == 1) return;
             MoveLatch = 1;
             if (Button == 0 && Hovering == VbFalse) {
                 host_.SetHoverTimerEnabled(true);
@@ -62,10 +58,8 @@ void VykXpButton::UserControl_MouseMove(std::int16_t Button, std::int16_t Shift,
     RaiseEvent(ButtonEvent::MouseMove, args);
 }
 
-void VykXpButton::HoverTimer_Timer()
-{
-    if (IsMouseOver() == VbTrue)
-        return;
+void VykXpButton::HoverTimer_Timer() {
+    if (IsMouseOver() == VbTrue) return;
     host_.SetHoverTimerEnabled(false);
     Hovering = VbFalse;
     MoveLatch = 0;
@@ -73,97 +67,82 @@ void VykXpButton::HoverTimer_Timer()
     RaiseEvent(ButtonEvent::MouseOut);
 }
 
-void VykXpButton::UserControl_MouseDown(std::int16_t Button, std::int16_t Shift, float X, float Y)
-{
-    if (EnabledFlag != VbTrue)
-        return;
+void VykXpButton::UserControl_MouseDown(std::int16_t Button, std::int16_t Shift, float X, float Y) {
+    if (EnabledFlag != VbTrue) return;
     EventArgs args{Button, Shift, X, Y, 0, 0};
     LastButton = Button;
     host_.Refresh();
-    if (Button != ButtonRight)
-        Redraw(1);
+    if (Button != ButtonRight) Redraw(1);
     RaiseEvent(ButtonEvent::MouseDown, args);
 }
 
-void VykXpButton::UserControl_MouseUp(std::int16_t Button, std::int16_t Shift, float X, float Y)
-{
+void VykXpButton::UserControl_MouseUp(std::int16_t Button, std::int16_t Shift, float X, float Y) {
     EventArgs args{Button, Shift, X, Y, 0, 0};
     Redraw(0);
     host_.Refresh();
     RaiseEvent(ButtonEvent::MouseUp, args);
 }
 
-void VykXpButton::RunClickSteps()
-{
+void VykXpButton::RunClickSteps() {
     // Repainted before the container's handler runs, which may take long and let events run.
     Redraw(0);
     host_.Refresh();
     RaiseEvent(ButtonEvent::Click);
 }
 
-void VykXpButton::UserControl_Click()
-{
-    if (LastButton == ButtonLeft)
-        RunClickSteps();
+void VykXpButton::UserControl_Click() {
+    if (LastButton == ButtonLeft) RunClickSteps();
 }
 
-void VykXpButton::UserControl_DblClick()
-{
-    if (LastButton != ButtonLeft)
-        return;
+void VykXpButton::UserControl_DblClick() {
+    if (LastButton != ButtonLeft) return;
     UserControl_MouseDown(ButtonLeft, 0, 0, 0);
     host_.SetCapture();
 }
 
-void VykXpButton::UserControl_AccessKeyPress(std::int16_t /*KeyAscii: not needed*/)
-{
+void VykXpButton::UserControl_AccessKeyPress(std::int16_t /*KeyAscii: not needed*/) {
     LastButton = ButtonLeft;
     RunClickSteps();
 }
 
-void VykXpButton::UserControl_GotFocus()
-{
+void VykXpButton::UserControl_GotFocus() {
     HasFocus = VbTrue;
     Redraw(1);
 }
 
-void VykXpButton::UserControl_LostFocus()
-{
+void VykXpButton::UserControl_LostFocus() {
     HasFocus = VbFalse;
     Redraw(0);
 }
 
-void VykXpButton::UserControl_KeyDown(std::int16_t KeyCode, std::int16_t Shift)
-{
+void VykXpButton::UserControl_KeyDown(std::int16_t KeyCode, std::int16_t Shift) {
     EventArgs args{0, Shift, 0, 0, 0, KeyCode};
     LastKeyCode = KeyCode;
     switch (KeyCode) {
-    case KeyCodeSpace:
-    case KeyCodeEnter:
-        Redraw(1);
-        break;
-    case KeyCodeLeft:
-    case KeyCodeRight:
-        host_.SendKeys(QStringLiteral("{Tab}"));
-        break;
-    case KeyCodeDown:
-    case KeyCodeUp:
-        host_.SendKeys(QStringLiteral("+{Tab}"));
-        break;
-    default:
-        break;
+        case KeyCodeSpace:
+        case KeyCodeEnter:
+            Redraw(1);
+            break;
+        case KeyCodeLeft:
+        case KeyCodeRight:
+            host_.SendKeys(QStringLiteral("{Tab}"));
+            break;
+        case KeyCodeDown:
+        case KeyCodeUp:
+            host_.SendKeys(QStringLiteral("+{Tab}"));
+            break;
+        default:
+            break;
     }
     RaiseEvent(ButtonEvent::KeyDown, args);
 }
 
-void VykXpButton::UserControl_KeyPress(std::int16_t KeyAscii)
-{
+void VykXpButton::UserControl_KeyPress(std::int16_t KeyAscii) {
     EventArgs args{0, 0, 0, 0, KeyAscii, 0};
     RaiseEvent(ButtonEvent::KeyPress, args);
 }
 
-void VykXpButton::UserControl_KeyUp(std::int16_t KeyCode, std::int16_t Shift)
-{
+void VykXpButton::UserControl_KeyUp(std::int16_t KeyCode, std::int16_t Shift) {
     EventArgs args{0, Shift, 0, 0, 0, KeyCode};
     if ((KeyCode == KeyCodeEnter && LastKeyCode == KeyCodeEnter) ||
         (KeyCode == KeyCodeSpace && LastKeyCode == KeyCodeSpace)) {

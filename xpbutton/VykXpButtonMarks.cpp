@@ -1,14 +1,13 @@
+#include <cmath>
+
 #include "xpbutton/ButtonColors.h"
 #include "xpbutton/VykXpButton.h"
-
-#include <cmath>
 
 namespace qv {
 
 using namespace ButtonColors;
 
-void VykXpButton::DrawHoverMark()
-{
+void VykXpButton::DrawHoverMark() {
     const int L = DrawLeft, T = DrawTop, R = DrawRight, B = DrawBottom;
 
     // Top edge: a pale line over a warmer one.
@@ -29,8 +28,7 @@ void VykXpButton::DrawHoverMark()
     DrawLine(L + 2, B - 2, R - 1, B - 2, HoverBottom);
 }
 
-void VykXpButton::DrawFocusMark()
-{
+void VykXpButton::DrawFocusMark() {
     const int L = DrawLeft, T = DrawTop, R = DrawRight, B = DrawBottom;
 
     // Top edge.
@@ -50,11 +48,11 @@ void VykXpButton::DrawFocusMark()
 }
 
 OleColor VykXpButton::DrawSideGradient(int left, int right, int firstRow, int lastRow, int penWidth,
-                                       const int (&start)[3], const int (&step)[3], int stopBlue)
-{
+                                       const int (&start)[3], const int (&step)[3], int stopBlue) {
     int r = start[0], g = start[1], b = start[2];
     for (int y = firstRow; y <= lastRow; ++y) {
-        const Pen previous = userControl_.SelectPen(CreatePen(PenStyleSolid, penWidth, Rgb(r, g, b)));
+        const Pen previous =
+            userControl_.SelectPen(CreatePen(PenStyleSolid, penWidth, Rgb(r, g, b)));
         userControl_.MoveToEx(left, y);
         userControl_.LineTo(left, y + 1);
         userControl_.MoveToEx(right, y);
@@ -69,8 +67,7 @@ OleColor VykXpButton::DrawSideGradient(int left, int right, int firstRow, int la
     return Rgb(r, g, b);
 }
 
-Rect VykXpButton::CaptionRect(int scaleWidth, int scaleHeight, int textHeight)
-{
+Rect VykXpButton::CaptionRect(int scaleWidth, int scaleHeight, int textHeight) {
     // Centred vertically; exact halves go to the even neighbour, as the classic rounding does.
     const double H = scaleHeight;
     const double h = textHeight;
@@ -82,8 +79,7 @@ Rect VykXpButton::CaptionRect(int scaleWidth, int scaleHeight, int textHeight)
     return textRect;
 }
 
-void VykXpButton::DrawCaption()
-{
+void VykXpButton::DrawCaption() {
     ClientRect = host_.GetClientRect();
 
     // The stored value goes to the surface unchanged; a system colour is resolved there.

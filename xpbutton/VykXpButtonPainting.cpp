@@ -5,8 +5,7 @@ namespace qv {
 
 using namespace ButtonColors;
 
-void VykXpButton::Redraw(std::int16_t ShowPressed)
-{
+void VykXpButton::Redraw(std::int16_t ShowPressed) {
     if (EnabledFlag == VbFalse) {
         DrawDisabledLook();
     } else if (ShowPressed == 1 && LastButton == ButtonLeft) {
@@ -25,38 +24,34 @@ void VykXpButton::Redraw(std::int16_t ShowPressed)
     ApplyShape();
 }
 
-void VykXpButton::ApplyShape()
-{
+void VykXpButton::ApplyShape() {
     const int W = RegionWidth;
     const int H = RegionHeight;
-    RegionHandle = QRegion(0, 0, W, H);
+    RegionHandle = Region::FromRect({0, 0, W, H});
     // The four corner pixels are cut off; the frame shades the pixels next to them.
-    const QRect corners[] = {{0, 0, 1, 1}, {0, H - 1, 1, 1}, {W - 1, 0, 1, 1}, {W - 1, H - 1, 1, 1}};
-    for (const QRect& corner : corners) {
-        CornerRegion = QRegion(corner);
-        RegionHandle = RegionHandle.subtracted(CornerRegion);
-        CornerRegion = QRegion();
+    const Rect corners[] = {{0, 0, 1, 1}, {0, H - 1, 1, H}, {W - 1, 0, W, 1}, {W - 1, H - 1, W, H}};
+    for (const Rect& corner : corners) {
+        CornerRegion = Region::FromRect(corner);
+        RegionHandle = RegionHandle.Subtracted(CornerRegion);
+        CornerRegion = Region();
     }
     host_.SetWindowRgn(RegionHandle, true);
 }
 
-void VykXpButton::PreparePersistentImage()
-{
+void VykXpButton::PreparePersistentImage() {
     userControl_.SetAutoRedraw(true);
     userControl_.Cls();
     userControl_.SetScaleMode(3);  // pixels
 }
 
-void VykXpButton::DrawLine(int x1, int y1, int x2, int y2, OleColor colour, int penWidth)
-{
+void VykXpButton::DrawLine(int x1, int y1, int x2, int y2, OleColor colour, int penWidth) {
     const Pen previous = userControl_.SelectPen(CreatePen(PenStyleSolid, penWidth, colour));
     userControl_.MoveToEx(x1, y1);
     userControl_.LineTo(x2, y2);
     userControl_.SelectPen(previous);
 }
 
-void VykXpButton::DrawFrame()
-{
+void VykXpButton::DrawFrame() {
     const int L = DrawLeft, T = DrawTop, R = DrawRight, B = DrawBottom;
 
     // Dark outline on the outermost columns and rows.
@@ -69,17 +64,17 @@ void VykXpButton::DrawFrame()
         OleColor colour;
     };
     const CornerPixel pixels[] = {
-        {L, T + 1, FrameCornerLight},     {L + 1, T + 1, FrameCornerDark},  {L + 1, T, FrameCornerLight},
-        {R - 1, T, FrameCornerLight},     {R - 1, T + 1, FrameCornerDark},  {R, T + 1, FrameCornerLight},
-        {L, B - 2, FrameCornerLight},     {L + 1, B - 2, FrameCornerDark},  {L + 1, B - 1, FrameCornerLight},
-        {R, B - 2, FrameCornerLight},     {R - 1, B - 2, FrameCornerDark},  {R - 1, B - 1, FrameCornerLight},
+        {L, T + 1, FrameCornerLight},     {L + 1, T + 1, FrameCornerDark},
+        {L + 1, T, FrameCornerLight},     {R - 1, T, FrameCornerLight},
+        {R - 1, T + 1, FrameCornerDark},  {R, T + 1, FrameCornerLight},
+        {L, B - 2, FrameCornerLight},     {L + 1, B - 2, FrameCornerDark},
+        {L + 1, B - 1, FrameCornerLight}, {R, B - 2, FrameCornerLight},
+        {R - 1, B - 2, FrameCornerDark},  {R - 1, B - 1, FrameCornerLight},
     };
-    for (const CornerPixel& pixel : pixels)
-        userControl_.SetPixel(pixel.x, pixel.y, pixel.colour);
+    for (const CornerPixel& pixel : pixels) userControl_.SetPixel(pixel.x, pixel.y, pixel.colour);
 }
 
-void VykXpButton::DrawNormalFace()
-{
+void VykXpButton::DrawNormalFace() {
     const int L = DrawLeft, T = DrawTop, R = DrawRight, B = DrawBottom;
     PreparePersistentImage();
 
@@ -100,8 +95,7 @@ void VykXpButton::DrawNormalFace()
     DrawLine(L, B - 4, R, B - 4, NormalFaceBottom4);
 }
 
-void VykXpButton::DrawPressedFace()
-{
+void VykXpButton::DrawPressedFace() {
     const int L = DrawLeft, T = DrawTop, R = DrawRight, B = DrawBottom;
     PreparePersistentImage();
 
@@ -123,8 +117,7 @@ void VykXpButton::DrawPressedFace()
     DrawLine(L, B - 2, R, B - 2, PressedEdgeBottom2);
 }
 
-void VykXpButton::DrawDisabledLook()
-{
+void VykXpButton::DrawDisabledLook() {
     const int L = DrawLeft, T = DrawTop, R = DrawRight, B = DrawBottom;
     PreparePersistentImage();
 
@@ -141,13 +134,12 @@ void VykXpButton::DrawDisabledLook()
         OleColor colour;
     };
     const CornerPixel pixels[] = {
-        {L, T + 1, A},     {L + 1, T + 1, A}, {L + 1, T, A},     {L + 1, T + 2, C}, {L + 2, T + 1, C},
-        {R - 1, T, A},     {R - 1, T + 1, A}, {R, T + 1, A},     {R - 2, T + 1, C}, {R - 1, T + 2, C},
-        {L, B - 2, A},     {L + 1, B - 2, A}, {L + 1, B - 1, A}, {L + 1, B - 3, C}, {L + 2, B - 2, C},
-        {R, B - 2, A},     {R - 1, B - 2, A}, {R - 1, B - 1, A}, {R - 1, B - 3, C}, {R - 2, B - 2, C},
+        {L, T + 1, A}, {L + 1, T + 1, A}, {L + 1, T, A},     {L + 1, T + 2, C}, {L + 2, T + 1, C},
+        {R - 1, T, A}, {R - 1, T + 1, A}, {R, T + 1, A},     {R - 2, T + 1, C}, {R - 1, T + 2, C},
+        {L, B - 2, A}, {L + 1, B - 2, A}, {L + 1, B - 1, A}, {L + 1, B - 3, C}, {L + 2, B - 2, C},
+        {R, B - 2, A}, {R - 1, B - 2, A}, {R - 1, B - 1, A}, {R - 1, B - 3, C}, {R - 2, B - 2, C},
     };
-    for (const CornerPixel& pixel : pixels)
-        userControl_.SetPixel(pixel.x, pixel.y, pixel.colour);
+    for (const CornerPixel& pixel : pixels) userControl_.SetPixel(pixel.x, pixel.y, pixel.colour);
 }
 
 }  // namespace qv

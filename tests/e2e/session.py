@@ -20,7 +20,8 @@ import xdisplay
 
 PROGRAM = os.environ.get("QUORVALINTH_PROGRAM", "")
 SCREEN_WIDTH, SCREEN_HEIGHT = 1024, 768
-MAIN_CAPTION = "Quorvalinth v0.5.18"
+# The version comes from the build, through the test runner.
+MAIN_CAPTION = "Quorvalinth v" + os.environ.get("QUORVALINTH_VERSION", "")
 # The address the program takes as its own, so that the range it suggests stays on loopback.
 LOCAL_ADDRESS = "127.0.1.1"
 

@@ -6,6 +6,7 @@
 #include <string>
 
 #include "headless/ScanCommand.h"
+#include "platform/SystemTickClock.h"
 
 namespace qv::test {
 
@@ -17,7 +18,8 @@ struct CommandResult {
 
 // Runs the command's entry function in this process with in-memory output streams. Such a
 // stream is no terminal, so no progress is drawn.
-inline CommandResult RunCommand(const QStringList& arguments) {
+inline CommandResult RunCommand(const QStringList& arguments,
+                                const TickClock& clock = SystemTickClock()) {
     char* outBuffer = nullptr;
     char* errBuffer = nullptr;
     std::size_t outSize = 0;
@@ -25,7 +27,7 @@ inline CommandResult RunCommand(const QStringList& arguments) {
     std::FILE* out = open_memstream(&outBuffer, &outSize);
     std::FILE* err = open_memstream(&errBuffer, &errSize);
     CommandResult result;
-    result.status = RunScanCommand(arguments, out, err);
+    result.status = RunScanCommand(arguments, out, err, clock);
     std::fclose(out);
     std::fclose(err);
     result.out.assign(outBuffer, outSize);

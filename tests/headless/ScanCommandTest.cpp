@@ -16,7 +16,7 @@
 #include "headless/ProgressMeter.h"
 #include "headless/ResultWriter.h"
 #include "platform/EpollProbeSet.h"
-#include "platform/TickCounter.h"
+#include "platform/ReportList.h"
 #include "tests/scanner/Listeners.h"
 
 namespace qv {
@@ -36,13 +36,19 @@ std::vector<std::string> Lines(const std::string& text) {
 // The tick counter stands still, so every tag is predictable and no probe ever times out.
 class LoopbackScan : public ::testing::Test {
 protected:
+    struct StoppedClock : TickClock {
+        std::int32_t GetTickCount() const override { return 1000; }
+    };
+
     LoopbackScan() {
         csPort = QString::number(listeners.Add("127.0.77.3"));
         listeners.Add("127.0.77.9", csPort.toUShort());
         hl2Port = QString::number(listeners.Add("127.0.77.9"));
-        SetTickSource([] { return 1000u; });
     }
-    ~LoopbackScan() override { SetTickSource(nullptr); }
+
+    test::CommandResult Run(const char* format) const {
+        return test::RunCommand(Arguments(format), clock);
+    }
 
     QStringList Arguments(const char* format) const {
         return {"--from",   "127.0.77.1",
@@ -52,13 +58,14 @@ protected:
                 "--format", format};
     }
 
+    StoppedClock clock;
     test::Listeners listeners;
     QString csPort;
     QString hl2Port;
 };
 
 TEST_F(LoopbackScan, CsvHasTheHeaderAndOneRowPerAcceptedProbe) {
-    const test::CommandResult result = test::RunCommand(Arguments("csv"));
+    const test::CommandResult result = Run("csv");
     ASSERT_EQ(result.status, 0) << result.err;
     EXPECT_EQ(result.err, "");
     std::vector<std::string> lines = Lines(result.out);
@@ -75,7 +82,7 @@ TEST_F(LoopbackScan, CsvHasTheHeaderAndOneRowPerAcceptedProbe) {
 }
 
 TEST_F(LoopbackScan, JsonReadsBackWithTheFieldsSplitOut) {
-    const test::CommandResult result = test::RunCommand(Arguments("json"));
+    const test::CommandResult result = Run("json");
     ASSERT_EQ(result.status, 0) << result.err;
     QJsonParseError error{};
     const QJsonDocument document =
@@ -167,6 +174,56 @@ TEST(ResultWriter, CsvQuotesOnlyCellsThatNeedIt) {
     }
 }
 
+// A list filled by hand, as the Connect handler fills it.
+void AddRow(ReportList& list, const QString& type, const QString& ip) {
+    const int row = list.Add("..");
+    list.SetSubItem(row, 1, type);
+    list.SetSubItem(row, 2, "..");
+    list.SetSubItem(row, 3, ip);
+}
+
+TEST(ResultWriter, TableAndJsonAsWholeTexts) {
+    ReportList list;
+    AddRow(list, "Counter Strike|5230177", "192.168.3.17");
+    AddRow(list, "Half-Life \u00B2|-12", "10.0.0.1");
+    const ResultWriter writer(list, [](const QString& caption) {
+        return caption == "Counter Strike" ? QString("27015") : QString("port?");
+    });
+    // Columns are as wide as their widest cell plus two; "²" is one character wide.
+    EXPECT_EQ(QString::fromUtf8(writer.Table()),
+              "Name  Type                    Players  IP\n"
+              "..    Counter Strike|5230177  ..       192.168.3.17\n"
+              "..    Half-Life \u00B2|-12         ..       10.0.0.1\n");
+    EXPECT_EQ(QString::fromUtf8(writer.Json()),
+              "[\n"
+              "  {\"Name\": \"..\", \"Type\": \"Counter Strike|5230177\", \"Players\": \"..\", "
+              "\"IP\": \"192.168.3.17\", \"game\": \"Counter Strike\", \"port\": 27015, "
+              "\"ip\": \"192.168.3.17\"},\n"
+              "  {\"Name\": \"..\", \"Type\": \"Half-Life \u00B2|-12\", \"Players\": \"..\", "
+              "\"IP\": \"10.0.0.1\", \"game\": \"Half-Life \u00B2\", \"port\": null, "
+              "\"ip\": \"10.0.0.1\"}\n"
+              "]\n");
+    EXPECT_EQ(ResultWriter(ReportList(), nullptr).Json(), "[]\n");
+}
+
+TEST(ResultWriter, JsonStringEscapesQuotesBackslashesAndControlCharacters) {
+    const struct {
+        const char* text;
+        const char* written;
+    } cases[] = {
+        {"plain", "\"plain\""},
+        {"say \"hi\"", "\"say \\\"hi\\\"\""},
+        {"C:\\games", "\"C:\\\\games\""},
+        {"two\nlines\r\tend", "\"two\\nlines\\r\\tend\""},
+        {"\x01\x1f", "\"\\u0001\\u001f\""},
+        {"Half-Life \u00B2", "\"Half-Life \u00B2\""},
+    };
+    for (const auto& c : cases) {
+        EXPECT_EQ(ResultWriter::JsonString(QString::fromUtf8(c.text)), QString::fromUtf8(c.written))
+            << c.text;
+    }
+}
+
 TEST(ProgressMeter, DrawsAtMostTwentyTimesASecondAndOnlyWhenAsked) {
     char* buffer = nullptr;
     std::size_t size = 0;
@@ -193,7 +250,7 @@ TEST(ScanProgram, VersionAndBadOptionThroughTheRealBinary) {
     version.start(QStringLiteral(QV_SCAN_BINARY), {"--version"});
     ASSERT_TRUE(version.waitForFinished(10000));
     EXPECT_EQ(version.exitCode(), 0);
-    EXPECT_EQ(version.readAllStandardOutput(), "quorvalinth-scan 0.5.18\n");
+    EXPECT_EQ(version.readAllStandardOutput(), "quorvalinth-scan " QV_VERSION "\n");
 
     QProcess bad;
     bad.start(QStringLiteral(QV_SCAN_BINARY), {"--game", "Half-Life", "--timeout", "soon"});

@@ -2,9 +2,10 @@
 # Builds the Debian package from this build tree, installs it with apt-get, and starts both
 # programs from their installed paths: the headless command for its version, the window on a
 # private Xvfb until it maps. Removes the package again afterwards.
-#   PackageInstall.sh BUILD_DIR
+#   PackageInstall.sh BUILD_DIR VERSION
 set -euo pipefail
 build=$(readlink -f "$1")
+expected_version=$2
 work=$(mktemp -d)
 xvfb_pid=""
 cleanup() {
@@ -23,8 +24,8 @@ fi
     cat "$work/cpack.log"
     exit 1
 }
-deb="$work/quorvalinth_0.5.18_amd64.deb"
-[[ -f $deb ]] || { echo "no package named quorvalinth_0.5.18_amd64.deb"; ls "$work"; exit 1; }
+deb="$work/quorvalinth_${expected_version}_amd64.deb"
+[[ -f $deb ]] || { echo "no package named ${deb##*/}"; ls "$work"; exit 1; }
 
 # The package must say which Qt 6 libraries it needs.
 depends=$(dpkg-deb -f "$deb" Depends)
@@ -43,7 +44,7 @@ apt-get install -y -qq "$deb" >"$work/apt.log" 2>&1 || { cat "$work/apt.log"; ex
 installed=1
 
 version=$(/usr/bin/quorvalinth-scan --version)
-[[ $version == *0.5.18* ]] || { echo "unexpected version: $version"; exit 1; }
+[[ $version == "quorvalinth-scan $expected_version" ]] || { echo "unexpected version: $version"; exit 1; }
 grep -q '^Categories=Network;Game;$' /usr/share/applications/quorvalinth.desktop
 grep -q '^Exec=quorvalinth$' /usr/share/applications/quorvalinth.desktop
 
@@ -63,7 +64,7 @@ QUORVALINTH_LOCAL_ADDRESS=127.0.0.1 /usr/bin/quorvalinth >"$work/app.log" 2>&1 &
 app=$!
 found=""
 for _ in $(seq 100); do
-    found=$(xdotool search --name '^Quorvalinth v0\.5\.18$' 2>/dev/null | head -n1) && [[ -n $found ]] && break
+    found=$(xdotool search --name "^Quorvalinth v${expected_version//./\\.}\$" 2>/dev/null | head -n1) && [[ -n $found ]] && break
     sleep 0.1
 done
 kill "$app" 2>/dev/null || true

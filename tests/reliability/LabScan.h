@@ -10,7 +10,9 @@
 #include "NetLab.h"
 #include "platform/EpollProbeSet.h"
 #include "platform/ReportList.h"
+#include "platform/SystemTickClock.h"
 #include "scanner/GameTable.h"
+#include "scanner/ProbeTag.h"
 #include "scanner/Scanner.h"
 #include "tests/scanner/FakeForms.h"
 
@@ -40,30 +42,26 @@ inline LabScanResult ScanInLab(const NetLab& lab, const QString& from, const QSt
     FakeForms forms;
     EpollProbeSet probes;
     ReportList list;
-    Scanner scanner(forms, probes, list);
+    const SystemTickClock clock;
+    Scanner scanner(forms, probes, list, clock);
     forms.onChange = [&scanner] { scanner.BuildAddressList(); };
-    scanner.ProbeTimeoutSeconds = 5;
     forms.ticks = ticks;
     forms.Range(from, to);
     forms.onDoEvents = [&](long long) {
         result.peakInFlight = std::max(result.peakInFlight, probes.AttemptsInFlight());
     };
 
-    QElapsedTimer clock;
-    clock.start();
+    QElapsedTimer wall;
+    wall.start();
     scanner.Refresh();
-    while (probes.AttemptsInFlight() > 0) {
-        probes.WaitForActivity(20);
-        forms.DoEvents();
-        scanner.SweepTimedOutProbes();
-    }
-    result.seconds = clock.elapsed() / 1000.0;
+    scanner.WaitForOutstandingProbes();
+    result.seconds = wall.elapsed() / 1000.0;
 
     result.capacity = probes.AttemptCapacity();
     result.label1 = forms.label1;
     result.rows = list.Count();
     for (int r = 1; r <= list.Count(); ++r) {
-        const QString caption = list.SubItem(r, 1).section(QLatin1Char('|'), 0, 0);
+        const QString caption = ProbeTagCaption(list.SubItem(r, 1));
         int game = -1;
         for (std::size_t g = 0; g < GameTable().size(); ++g) {
             if (GameTable()[g].caption == caption) game = static_cast<int>(g);

@@ -15,6 +15,7 @@
 #include "LabScan.h"
 #include "LabServers.h"
 #include "NetLab.h"
+#include "scanner/ProbeTag.h"
 
 namespace qv {
 namespace {
@@ -126,7 +127,7 @@ TEST(NothingSent, ScanCarriesNoPayloadAndListsExactlyTheServers) {
     for (qsizetype l = 1; l < lines.size(); ++l) {
         const QStringList cells = lines[l].split(',');
         ASSERT_EQ(cells.size(), 4) << lines[l].toStdString();
-        const QString caption = cells[1].section('|', 0, 0);
+        const QString caption = ProbeTagCaption(cells[1]);
         int game = -1;
         for (int g = 0; g < 4; ++g) {
             if (GameTable()[static_cast<std::size_t>(g)].caption == caption) game = g;

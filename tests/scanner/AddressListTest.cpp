@@ -3,6 +3,7 @@
 #include "FakeForms.h"
 #include "platform/EpollProbeSet.h"
 #include "platform/ReportList.h"
+#include "platform/SystemTickClock.h"
 #include "scanner/Scanner.h"
 
 namespace qv {
@@ -13,9 +14,9 @@ TEST(ParseOctetBox, AcceptsDecimalDigitsWithBlanksAndLeadingZeros) {
         const char* text;
         std::optional<std::int64_t> value;
     } cases[] = {
-        {"0", 0},      {"255", 255},   {"007", 7},          {" 12 ", 12},        {"300", 300},
-        {"", {}},      {"   ", {}},    {"-", {}},           {"-1", {}},          {"1.5", {}},
-        {"ab", {}},    {"+3", {}},     {"1 2", {}},         {"99999999999", {}},
+        {"0", 0},   {"255", 255}, {"007", 7},  {" 12 ", 12},        {"300", 300},
+        {"", {}},   {"   ", {}},  {"-", {}},   {"-1", {}},          {"1.5", {}},
+        {"ab", {}}, {"+3", {}},   {"1 2", {}}, {"99999999999", {}},
     };
     for (const Case& c : cases) {
         EXPECT_EQ(ParseOctetBox(QString::fromLatin1(c.text)), c.value) << '"' << c.text << '"';
@@ -30,7 +31,9 @@ struct BuildCase {
     std::vector<std::pair<Position, const char*>> entries;
 };
 
-void PrintTo(const BuildCase& c, std::ostream* os) { *os << c.name; }
+void PrintTo(const BuildCase& c, std::ostream* os) {
+    *os << c.name;
+}
 
 class BuildAddressListTest : public ::testing::TestWithParam<BuildCase> {};
 
@@ -39,7 +42,8 @@ TEST_P(BuildAddressListTest, BuildsEveryAddressInScanOrder) {
     test::FakeForms forms;
     EpollProbeSet probes;
     ReportList list;
-    Scanner scanner(forms, probes, list);
+    const SystemTickClock clock;
+    Scanner scanner(forms, probes, list, clock);
     forms.Range(c.from, c.to);
     scanner.BuildAddressList();
     EXPECT_EQ(scanner.addressList.UBound(), c.count);
@@ -53,26 +57,47 @@ TEST_P(BuildAddressListTest, BuildsEveryAddressInScanOrder) {
 INSTANTIATE_TEST_SUITE_P(
     Ranges, BuildAddressListTest,
     ::testing::Values(
-        BuildCase{"Three", "10.0.5.1", "10.0.5.3", 3, {{1, "10.0.5.1"}, {2, "10.0.5.2"}, {3, "10.0.5.3"}}},
+        BuildCase{"Three",
+                  "10.0.5.1",
+                  "10.0.5.3",
+                  3,
+                  {{1, "10.0.5.1"}, {2, "10.0.5.2"}, {3, "10.0.5.3"}}},
         BuildCase{"Single", "1.2.3.4", "1.2.3.4", 1, {{1, "1.2.3.4"}}},
-        BuildCase{"Neighbourhood", "192.168.0.1", "192.168.10.20", 220,
-                  {{1, "192.168.0.1"}, {20, "192.168.0.20"}, {21, "192.168.1.1"}, {220, "192.168.10.20"}}},
+        BuildCase{"Neighbourhood",
+                  "192.168.0.1",
+                  "192.168.10.20",
+                  220,
+                  {{1, "192.168.0.1"},
+                   {20, "192.168.0.20"},
+                   {21, "192.168.1.1"},
+                   {220, "192.168.10.20"}}},
         BuildCase{"FromAboveTo", "10.0.7.1", "10.0.6.9", 0, {}},
-        BuildCase{"AboveOctetRange", "192.168.0.299", "192.168.0.300", 2,
+        BuildCase{"AboveOctetRange",
+                  "192.168.0.299",
+                  "192.168.0.300",
+                  2,
                   {{1, "192.168.0.299"}, {2, "192.168.0.300"}}},
         BuildCase{"LeadingZeros", "010.0.0.007", "10.0.0.8", 2, {{1, "10.0.0.7"}, {2, "10.0.0.8"}}},
         BuildCase{"EmptyBox", "10.0.0.1", "10.0..5", 0, {}},
         BuildCase{"Letters", "10.0.0.a", "10.0.0.5", 0, {}},
-        BuildCase{"WholeSpace", "0.0.0.0", "255.255.255.255", 4294967296LL,
-                  {{1, "0.0.0.0"}, {256, "0.0.0.255"}, {257, "0.0.1.0"},
-                   {2147483648LL, "127.255.255.255"}, {2147483649LL, "128.0.0.0"}, {4294967296LL, "255.255.255.255"}}}),
+        BuildCase{"WholeSpace",
+                  "0.0.0.0",
+                  "255.255.255.255",
+                  4294967296LL,
+                  {{1, "0.0.0.0"},
+                   {256, "0.0.0.255"},
+                   {257, "0.0.1.0"},
+                   {2147483648LL, "127.255.255.255"},
+                   {2147483649LL, "128.0.0.0"},
+                   {4294967296LL, "255.255.255.255"}}}),
     [](const auto& info) { return std::string(info.param.name); });
 
 TEST(BuildAddressList, RunsOnEveryBoxChangeAndFollowsTheTypedText) {
     test::FakeForms forms;
     EpollProbeSet probes;
     ReportList list;
-    Scanner scanner(forms, probes, list);
+    const SystemTickClock clock;
+    Scanner scanner(forms, probes, list, clock);
     int rebuilds = 0;
     forms.onChange = [&] {
         ++rebuilds;
@@ -81,7 +106,7 @@ TEST(BuildAddressList, RunsOnEveryBoxChangeAndFollowsTheTypedText) {
     forms.Range("10.0.0.1", "10.0.0.20");
     rebuilds = 0;
     // Deleting the "0" of the to-box of octet 4: one change, one rebuild.
-    forms.SetBoxText(OctetBox::Text1, "2");
+    forms.SetOctetBoxText(OctetBox::Text1, "2");
     EXPECT_EQ(rebuilds, 1);
     EXPECT_EQ(scanner.addressList.UBound(), 2);
     EXPECT_EQ(scanner.addressList.At(2), "10.0.0.2");
@@ -89,7 +114,7 @@ TEST(BuildAddressList, RunsOnEveryBoxChangeAndFollowsTheTypedText) {
 
 TEST(SuggestRange, WindowOfElevenAroundTheThirdOctet) {
     const std::pair<int, std::pair<int, int>> cases[] = {
-        {0, {0, 10}},     {3, {0, 10}},     {5, {0, 10}},     {6, {1, 11}},
+        {0, {0, 10}},      {3, {0, 10}},      {5, {0, 10}},      {6, {1, 11}},
         {128, {123, 133}}, {249, {244, 254}}, {250, {245, 255}}, {255, {245, 255}},
     };
     for (const auto& [v, window] : cases) EXPECT_EQ(SuggestedThirdOctetWindow(v), window) << v;
@@ -111,21 +136,25 @@ TEST(SuggestRange, WritesSixBoxesFromTheLocalAddress) {
         EpollProbeSet probes;
         probes.SetLocalAddressOverride(c.local);
         ReportList list;
-        Scanner scanner(forms, probes, list);
+        const SystemTickClock clock;
+        Scanner scanner(forms, probes, list, clock);
         scanner.SuggestRangeFromLocalAddress();
-        for (int b = 0; b < 8; ++b) EXPECT_EQ(forms.boxes[b], c.boxes[b]) << c.local << " Text" << b + 1;
+        for (int b = 0; b < 8; ++b)
+            EXPECT_EQ(forms.boxes[b], c.boxes[b]) << c.local << " Text" << b + 1;
     }
 }
 
-TEST(SuggestRange, LoadStepGivesTheNeighbourhoodOfTheLocalAddress) {
+TEST(SuggestRange, LoadGivesTheNeighbourhoodOfTheLocalAddressAndTheTimeOut) {
     test::FakeForms forms;
     EpollProbeSet probes;
     probes.SetLocalAddressOverride("127.0.3.17");
     ReportList list;
-    Scanner scanner(forms, probes, list);
+    const SystemTickClock clock;
+    Scanner scanner(forms, probes, list, clock);
     forms.onChange = [&] { scanner.BuildAddressList(); };
-    scanner.SuggestRangeFromLocalAddress();
-    scanner.BuildAddressList();
+    scanner.ProbeTimeoutSeconds = 0;
+    scanner.Load();
+    EXPECT_EQ(scanner.ProbeTimeoutSeconds, 5);
     EXPECT_EQ(scanner.addressList.UBound(), 220);
     EXPECT_EQ(scanner.addressList.At(1), "127.0.0.1");
     EXPECT_EQ(scanner.addressList.At(220), "127.0.10.20");

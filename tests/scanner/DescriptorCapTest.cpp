@@ -11,6 +11,8 @@
 #include "Listeners.h"
 #include "platform/EpollProbeSet.h"
 #include "platform/ReportList.h"
+#include "platform/SystemTickClock.h"
+#include "scanner/ProbeTag.h"
 #include "scanner/Scanner.h"
 
 namespace qv {
@@ -78,11 +80,13 @@ TEST(DescriptorCap, SlashSixteenWithFourGamesUnderALowLimitFindsEveryServer) {
     // 300 tarpits at the start of the range and 60 servers spread over it, each on one game's port.
     std::mt19937 random(1942);
     std::vector<QString> tarpits;
-    for (int h = 1; h <= 300; ++h) tarpits.push_back(QStringLiteral("127.2.%1.%2").arg(h / 256).arg(h % 256));
+    for (int h = 1; h <= 300; ++h)
+        tarpits.push_back(QStringLiteral("127.2.%1.%2").arg(h / 256).arg(h % 256));
     std::vector<ServerProcess::Server> servers;
     std::set<std::pair<int, QString>> expected;
     while (servers.size() < 60) {
-        const QString address = QStringLiteral("127.2.%1.%2").arg(2 + random() % 254).arg(random() % 256);
+        const QString address =
+            QStringLiteral("127.2.%1.%2").arg(2 + random() % 254).arg(random() % 256);
         const int game = static_cast<int>(random() % 4);
         if (!expected.insert({game, address}).second) continue;
         servers.push_back({address, game});
@@ -97,9 +101,9 @@ TEST(DescriptorCap, SlashSixteenWithFourGamesUnderALowLimitFindsEveryServer) {
     test::FakeForms forms;
     EpollProbeSet probes;
     ReportList list;
-    Scanner scanner(forms, probes, list);
+    const SystemTickClock clock;
+    Scanner scanner(forms, probes, list, clock);
     forms.onChange = [&] { scanner.BuildAddressList(); };
-    scanner.ProbeTimeoutSeconds = 5;
     forms.ticks = {1, 1, 1, 1};
     for (int g = 0; g < 4; ++g) forms.ports[g] = QString::number(serverProcess.Port(g));
     forms.Range("127.2.0.0", "127.2.255.255");
@@ -117,9 +121,10 @@ TEST(DescriptorCap, SlashSixteenWithFourGamesUnderALowLimitFindsEveryServer) {
     EXPECT_EQ(forms.label10, "262144 connections") << "indices past 32767 keep counting";
     EXPECT_EQ(peakInFlight, probes.AttemptCapacity()) << "the tarpits fill the allowance";
     std::set<std::pair<int, QString>> found;
-    const QString captions[4] = {"Counter Strike", "Battlefield 1942", "Half-Life", "Half-Life \u00B2"};
+    const QString captions[4] = {"Counter Strike", "Battlefield 1942", "Half-Life",
+                                 "Half-Life \u00B2"};
     for (int r = 1; r <= list.Count(); ++r) {
-        const QString caption = list.SubItem(r, 1).section('|', 0, 0);
+        const QString caption = ProbeTagCaption(list.SubItem(r, 1));
         const int game = static_cast<int>(std::find(captions, captions + 4, caption) - captions);
         EXPECT_TRUE(found.insert({game, list.SubItem(r, 3)}).second) << "duplicate row " << r;
     }

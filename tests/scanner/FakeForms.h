@@ -7,17 +7,21 @@
 #include <functional>
 #include <ostream>
 
+#include "scanner/AddressRange.h"
 #include "scanner/GameTable.h"
 #include "scanner/ScannerForms.h"
 
 // Readable QString values in GoogleTest's failure messages.
-inline void PrintTo(const QString& text, std::ostream* os) { *os << '"' << text.toStdString() << '"'; }
+inline void PrintTo(const QString& text, std::ostream* os) {
+    *os << '"' << text.toStdString() << '"';
+}
 
 namespace qv::test {
 
-// The controls a scan needs, held in memory. DoEvents runs one pass of the real event loop, so
-// probes report through the same path as in the window; `onDoEvents` lets a test act "inside"
-// that step, the way a user's click or edit would arrive during a scan.
+// The controls a scan needs, held in memory. Letting events run is one pass of the real event
+// loop, so probes report through the same path as in the window; `onDoEvents` lets a test act
+// "inside" that step, the way a user's click or edit would arrive during a scan. The progress
+// labels hold the texts the window would show.
 class FakeForms : public ScannerForms {
 public:
     FakeForms() {
@@ -25,15 +29,19 @@ public:
         boxes = {"20", "255", "255", "255", "255", "1", "255", "255"};  // Text1..Text8
     }
 
-    int Check1UBound() const override { return static_cast<int>(GameTable().size()) - 1; }
-    int Check1Value(int i) const override { return ticks[static_cast<std::size_t>(i)]; }
-    QString Check1Caption(int i) const override {
-        return GameTable()[static_cast<std::size_t>(i)].caption;
+    int LastGameRow() const override { return static_cast<int>(GameTable().size()) - 1; }
+    TickState GameTick(int row) const override {
+        return static_cast<TickState>(ticks[static_cast<std::size_t>(row)]);
     }
-    QString TxtPortText(int i) const override { return ports[static_cast<std::size_t>(i)]; }
+    QString GameCaption(int row) const override {
+        return GameTable()[static_cast<std::size_t>(row)].caption;
+    }
+    QString GamePortText(int row) const override { return ports[static_cast<std::size_t>(row)]; }
 
-    QString BoxText(OctetBox box) const override { return boxes[static_cast<std::size_t>(box)]; }
-    void SetBoxText(OctetBox box, const QString& text) override {
+    QString OctetBoxText(OctetBox box) const override {
+        return boxes[static_cast<std::size_t>(box)];
+    }
+    void SetOctetBoxText(OctetBox box, const QString& text) override {
         QString& slot = boxes[static_cast<std::size_t>(box)];
         if (slot == text) return;  // like a text box: no change, no notification
         slot = text;
@@ -41,10 +49,12 @@ public:
         if (onChange) onChange();
     }
 
-    void SetLabel1Caption(const QString& text) override { label1 = text; }
-    void SetLabel10Caption(const QString& text) override { label10 = text; }
+    void ShowProgress(const ScanProgress& progress) override {
+        label1 = AddressesScannedText(progress.addressesScanned);
+        label10 = ConnectionsText(progress.connections);
+    }
 
-    void DoEvents() override {
+    void LetEventsRun() override {
         ++doEvents;
         if (onDoEvents) onDoEvents(doEvents);
         QCoreApplication::processEvents();
@@ -54,13 +64,9 @@ public:
     void Range(const QString& from, const QString& to) {
         const QStringList f = from.split('.');
         const QStringList t = to.split('.');
-        const OctetBox fromBox[4] = {OctetBox::Text3, OctetBox::Text4, OctetBox::Text5,
-                                     OctetBox::Text6};
-        const OctetBox toBox[4] = {OctetBox::Text8, OctetBox::Text7, OctetBox::Text2,
-                                   OctetBox::Text1};
         for (int o = 0; o < 4; ++o) {
-            SetBoxText(fromBox[o], f[o]);
-            SetBoxText(toBox[o], t[o]);
+            SetOctetBoxText(FromBox[o], f[o]);
+            SetOctetBoxText(ToBox[o], t[o]);
         }
     }
 

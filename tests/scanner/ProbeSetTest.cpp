@@ -58,9 +58,9 @@ TEST(EpollProbeSet, RefusedProbeRaisesNothingAndGivesItsDescriptorBack) {
 
 TEST(EpollProbeSet, InvalidHostsAndPortsStartNothing) {
     const std::pair<const char*, const char*> cases[] = {
-        {"127.0.0.300", "80"}, {"-1.0.0.1", "80"}, {"127.0.0", "80"},     {"127.0.0.1.1", "80"},
-        {"localhost", "80"},   {"", "80"},         {"127.0.0.1", "0"},    {"127.0.0.1", "65536"},
-        {"127.0.0.1", "abc"},  {"127.0.0.1", ""},  {"127.0.0.1", "-5"},   {"1 27.0.0.1", "80"},
+        {"127.0.0.300", "80"}, {"-1.0.0.1", "80"}, {"127.0.0", "80"},   {"127.0.0.1.1", "80"},
+        {"localhost", "80"},   {"", "80"},         {"127.0.0.1", "0"},  {"127.0.0.1", "65536"},
+        {"127.0.0.1", "abc"},  {"127.0.0.1", ""},  {"127.0.0.1", "-5"}, {"1 27.0.0.1", "80"},
     };
     EpollProbeSet set;
     int events = 0;

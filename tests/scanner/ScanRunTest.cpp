@@ -7,9 +7,9 @@
 
 #include "FakeForms.h"
 #include "Listeners.h"
+#include "ManualClock.h"
 #include "platform/EpollProbeSet.h"
 #include "platform/ReportList.h"
-#include "platform/TickCounter.h"
 #include "scanner/Scanner.h"
 
 namespace qv {
@@ -18,11 +18,9 @@ namespace {
 // One scanner with real sockets, a real report list and in-memory controls.
 class ScanRun : public ::testing::Test {
 protected:
-    ScanRun() : scanner(forms, probes, list) {
+    ScanRun() : scanner(forms, probes, list, clock) {
         forms.onChange = [this] { scanner.BuildAddressList(); };
-        scanner.ProbeTimeoutSeconds = 5;
     }
-    ~ScanRun() override { SetTickSource(nullptr); }
 
     // Lets late Connect events arrive until the list has stopped growing for a moment.
     void SettleRows() {
@@ -44,11 +42,13 @@ protected:
         for (int r = 1; r <= list.Count(); ++r) {
             EXPECT_EQ(list.Text(r), "..");
             EXPECT_EQ(list.SubItem(r, 2), "..");
+            // The whole tag: the caption, "|" and the launch tick in decimal.
             const QString tag = list.SubItem(r, 1);
+            const qsizetype bar = tag.indexOf('|');
             bool numeric = false;
-            tag.section('|', 1).toLongLong(&numeric);
-            EXPECT_TRUE(numeric) << tag.toStdString();
-            rows.insert({tag.section('|', 0, 0), list.SubItem(r, 3)});
+            tag.mid(bar + 1).toLongLong(&numeric);
+            EXPECT_TRUE(bar > 0 && numeric) << tag.toStdString();
+            rows.insert({tag.left(bar), list.SubItem(r, 3)});
         }
         return rows;
     }
@@ -56,6 +56,7 @@ protected:
     test::FakeForms forms;
     EpollProbeSet probes;
     ReportList list;
+    test::ManualClock clock;
     Scanner scanner;
     test::Listeners listeners;
 };
@@ -68,7 +69,8 @@ TEST_F(ScanRun, ListsExactlyTheListenersOncePerTickedGameOnTheirPort) {
     const std::uint16_t shared = listeners.Add("127.0.4.3");
     const std::uint16_t other = listeners.Add("127.0.4.17");
     // Counter Strike and Half-Life ² share a port, as they do out of the box.
-    forms.ports = {QString::number(shared), QString::number(other), "6003", QString::number(shared)};
+    forms.ports = {QString::number(shared), QString::number(other), "6003",
+                   QString::number(shared)};
     forms.ticks = {1, 1, 2, 1};  // a greyed box (2) selects nothing
     forms.Range("127.0.4.1", "127.0.4.30");
 
@@ -86,9 +88,10 @@ TEST_F(ScanRun, ListsExactlyTheListenersOncePerTickedGameOnTheirPort) {
     forms.ticks = {1, 0, 0, 1};
     scanner.QuickRefresh();
     SettleRows();
-    const std::multiset<std::pair<QString, QString>> again{
-        {CounterStrike, "127.0.4.3"}, {CounterStrike, "127.0.4.3"},
-        {HalfLife2, "127.0.4.3"},     {HalfLife2, "127.0.4.3"}};
+    const std::multiset<std::pair<QString, QString>> again{{CounterStrike, "127.0.4.3"},
+                                                           {CounterStrike, "127.0.4.3"},
+                                                           {HalfLife2, "127.0.4.3"},
+                                                           {HalfLife2, "127.0.4.3"}};
     EXPECT_EQ(Rows(), again);
     EXPECT_EQ(forms.label1, "3 IP-adresses scanned");
     EXPECT_EQ(scanner.addressList.UBound(), 30) << "the range list comes back";
@@ -154,20 +157,12 @@ TEST_F(ScanRun, OctetEditDuringTheRunAppliesFromTheNextPositionAndNeverReadsPast
     forms.ports[0] = QString::number(test::ClosedPort());
     forms.Range("127.0.8.1", "127.0.8.40");
     forms.onDoEvents = [&](long long n) {
-        if (n == 5) forms.SetBoxText(OctetBox::Text1, "3");  // the list shrinks to 3 entries
+        if (n == 5) forms.SetOctetBoxText(OctetBox::Text1, "3");  // the list shrinks to 3 entries
     };
     scanner.Refresh();
     EXPECT_EQ(forms.label1, "40 IP-adresses scanned") << "the end stays fixed";
     EXPECT_EQ(probes.UBound(), 4) << "positions past the new end launch nothing";
 }
-
-// A clock that the test moves: launch ticks and sweep ticks are whatever it says.
-struct FakeClock {
-    std::uint32_t now = 0;
-    void Install() {
-        SetTickSource([this] { return now; });
-    }
-};
 
 TEST_F(ScanRun, SweepBoundaryAndCounterWraps) {
     struct Case {
@@ -182,15 +177,13 @@ TEST_F(ScanRun, SweepBoundaryAndCounterWraps) {
         {"across the wrap to 0", 0xFFFFFFFFu - 999, 1000, true},
         {"long past, across the wrap", 0xFFFFFFFFu - 999, 5000, false},
     };
-    FakeClock clock;
-    clock.Install();
     for (const Case& c : cases) {
         scanner.UnloadAllProbes();
         probes.Load(1);
         clock.now = c.launched;
-        probes.SetTag(1, "Half-Life|" + QString::number(GetTickCount()));
+        probes.SetTag(1, "Half-Life|" + QString::number(clock.GetTickCount()));
         probes.Load(2);
-        probes.SetTag(2, "Half-Life|" + QString::number(GetTickCount()));
+        probes.SetTag(2, "Half-Life|" + QString::number(clock.GetTickCount()));
         scanner.SweepFrom = 1;
         clock.now = c.swept;
         scanner.SweepTimedOutProbes();
@@ -203,9 +196,8 @@ TEST_F(ScanRun, SweepBoundaryAndCounterWraps) {
 
 TEST_F(ScanRun, SweepsEveryHundredPositions) {
     // Ten seconds pass at every position, so each sweep destroys every probe but the newest.
-    FakeClock clock;
-    clock.Install();
-    forms.onDoEvents = [&](long long) { clock.now += 10000; };
+    clock.now = 0;
+    forms.onDoEvents = [&](long long) { *clock.now += 10000; };
     forms.ticks = {1, 0, 0, 0};
     forms.ports[0] = QString::number(test::ClosedPort());
     const std::pair<int, ProbeIndex> cases[] = {{99, 1}, {100, 100}, {250, 200}};
@@ -220,14 +212,13 @@ TEST_F(ScanRun, SweepsEveryHundredPositions) {
 }
 
 TEST_F(ScanRun, SweepThatEmptiesTheSetPointsAtTheNextProbe) {
-    FakeClock clock;
-    clock.Install();
+    clock.now = 0;
     forms.ports[0] = QString::number(test::ClosedPort());
     forms.Range("127.0.9.1", "127.0.9.250");
     // Probes on the first 50 positions, then none: the sweep at 100 finds them all timed out.
     forms.ticks = {1, 0, 0, 0};
     forms.onDoEvents = [&](long long n) {
-        clock.now += 1000;
+        *clock.now += 1000;
         if (n == 51) forms.ticks = {0, 0, 0, 0};
         if (n == 150) forms.ticks = {1, 0, 0, 0};
     };

@@ -9,9 +9,9 @@
 #include <cctype>
 #include <string>
 
+#include "WindowsTestSupport.h"
 #include "windows/FormLabel.h"
 #include "windows/PictureBox.h"
-#include "WindowsTestSupport.h"
 
 namespace qv {
 namespace {
@@ -145,18 +145,13 @@ TEST_P(DragAreas, OnlyBackgroundTitleAndLogoStartADrag) {
 
 INSTANTIATE_TEST_SUITE_P(
     Chrome, DragAreas,
-    ::testing::Values(PressCase{nullptr, Qt::LeftButton, true},
-                      PressCase{nullptr, Qt::RightButton, true},
-                      PressCase{nullptr, Qt::MiddleButton, true},
-                      PressCase{"Label9", Qt::LeftButton, true},
-                      PressCase{"Image5", Qt::RightButton, true},
-                      PressCase{"Label2", Qt::LeftButton, false},
-                      PressCase{"Label1", Qt::LeftButton, false},
-                      PressCase{"Label3", Qt::LeftButton, false},
-                      PressCase{"ListView1", Qt::LeftButton, false},
-                      PressCase{"Picture1", Qt::LeftButton, false},
-                      PressCase{"Image4", Qt::LeftButton, false},
-                      PressCase{"Check1(0)", Qt::LeftButton, false}),
+    ::testing::Values(
+        PressCase{nullptr, Qt::LeftButton, true}, PressCase{nullptr, Qt::RightButton, true},
+        PressCase{nullptr, Qt::MiddleButton, true}, PressCase{"Label9", Qt::LeftButton, true},
+        PressCase{"Image5", Qt::RightButton, true}, PressCase{"Label2", Qt::LeftButton, false},
+        PressCase{"Label1", Qt::LeftButton, false}, PressCase{"Label3", Qt::LeftButton, false},
+        PressCase{"ListView1", Qt::LeftButton, false}, PressCase{"Picture1", Qt::LeftButton, false},
+        PressCase{"Image4", Qt::LeftButton, false}, PressCase{"Check1(0)", Qt::LeftButton, false}),
     [](const ::testing::TestParamInfo<PressCase>& info) {
         std::string name = info.param.control ? info.param.control : "Background";
         for (char& ch : name)

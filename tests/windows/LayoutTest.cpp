@@ -10,12 +10,12 @@
 #include <QTest>
 #include <QTreeView>
 
+#include "WindowsTestSupport.h"
 #include "platform/ReportList.h"
 #include "windows/FormLabel.h"
 #include "windows/PictureBox.h"
-#include "windows/ProgressLabel.h"
 #include "windows/PictureContainer.h"
-#include "WindowsTestSupport.h"
+#include "windows/ProgressLabel.h"
 
 namespace qv {
 namespace {
@@ -127,14 +127,15 @@ TEST(Layout, WindowFontsAreTheStandInsAtFixedPixelSizes) {
     // The title fits its designed 189 x 18 within a few pixels in the stand-in face.
     EXPECT_NEAR(form1.Controls().Label9->width(), 189, 20);
     EXPECT_NEAR(form1.Controls().Label9->height(), 18, 2);
-    EXPECT_EQ(form1.Controls().Label1->size(), QSize(FormLabel::MinimumWidth,
-                                                     form1.Controls().Label1->height()));
+    EXPECT_EQ(form1.Controls().Label1->size(),
+              QSize(FormLabel::MinimumWidth, form1.Controls().Label1->height()));
 }
 
 TEST(Layout, OctetBoxesRefuseAFourthCharacterAndPortBoxesTakeAnyLength) {
     Form1 form1;
     const auto& c = form1.Controls();
-    for (QLineEdit* box : {c.Text1, c.Text2, c.Text3, c.Text4, c.Text5, c.Text6, c.Text7, c.Text8}) {
+    for (QLineEdit* box :
+         {c.Text1, c.Text2, c.Text3, c.Text4, c.Text5, c.Text6, c.Text7, c.Text8}) {
         SCOPED_TRACE(box->objectName().toStdString());
         EXPECT_FALSE(box->hasFrame());
         box->clear();
@@ -201,16 +202,23 @@ TEST(Layout, AccessibleNames) {
         const char* control;
         const char* name;
     } names[] = {
-        {"Text3", "From octet 1"},     {"Text4", "From octet 2"},
-        {"Text5", "From octet 3"},     {"Text6", "From octet 4"},
-        {"Text8", "To octet 1"},       {"Text7", "To octet 2"},
-        {"Text2", "To octet 3"},       {"Text1", "To octet 4"},
-        {"txtPort(0)", "Counter Strike port"}, {"txtPort(3)", "Half-Life \u00B2 port"},
-        {"Check1(1)", "Battlefield 1942"},     {"Image2", "Close"},
+        {"Text3", "From octet 1"},
+        {"Text4", "From octet 2"},
+        {"Text5", "From octet 3"},
+        {"Text6", "From octet 4"},
+        {"Text8", "To octet 1"},
+        {"Text7", "To octet 2"},
+        {"Text2", "To octet 3"},
+        {"Text1", "To octet 4"},
+        {"txtPort(0)", "Counter Strike port"},
+        {"txtPort(3)", "Half-Life \u00B2 port"},
+        {"Check1(1)", "Battlefield 1942"},
+        {"Image2", "Close"},
         {"Image4", "Minimise"},
     };
     for (const auto& entry : names)
-        EXPECT_EQ(test::Find(form1, entry.control)->accessibleName(), QString::fromUtf8(entry.name));
+        EXPECT_EQ(test::Find(form1, entry.control)->accessibleName(),
+                  QString::fromUtf8(entry.name));
 }
 
 TEST(Layout, TabVisitsTheControlsInDesignedOrderAndWraps) {
@@ -218,10 +226,10 @@ TEST(Layout, TabVisitsTheControlsInDesignedOrderAndWraps) {
     Form1& form1 = *started.form1;
     ASSERT_TRUE(QTest::qWaitForWindowActive(&form1));
     const QStringList expected{
-        "Check1(0)", "VykXpButton1", "VykXpButton2", "Check1(1)", "Check1(2)", "Check1(3)",
-        "VykXpButton3", "Picture1", "Text3", "Text4", "Text5", "Text6", "Picture2", "Text1",
-        "Text2", "Text7", "Text8", "txtPort(0)", "txtPort(1)", "txtPort(2)", "txtPort(3)",
-        "ListView1"};
+        "Check1(0)",    "VykXpButton1", "VykXpButton2", "Check1(1)", "Check1(2)", "Check1(3)",
+        "VykXpButton3", "Picture1",     "Text3",        "Text4",     "Text5",     "Text6",
+        "Picture2",     "Text1",        "Text2",        "Text7",     "Text8",     "txtPort(0)",
+        "txtPort(1)",   "txtPort(2)",   "txtPort(3)",   "ListView1"};
     ASSERT_EQ(QApplication::focusWidget(), static_cast<QWidget*>(form1.Controls().ListView1));
     QStringList visited;
     for (qsizetype i = 0; i < expected.size(); ++i) {

@@ -1,20 +1,21 @@
+#include <arpa/inet.h>
 #include <gtest/gtest.h>
+#include <netinet/in.h>
+#include <sys/socket.h>
+#include <unistd.h>
 
 #include <QCheckBox>
 #include <QElapsedTimer>
 #include <QLineEdit>
 #include <QTest>
 #include <QTreeView>
-#include <arpa/inet.h>
-#include <netinet/in.h>
-#include <sys/socket.h>
-#include <unistd.h>
 
+#include "WindowsTestSupport.h"
 #include "platform/ReportList.h"
-#include "platform/widgets/XpButtonWidget.h"
+#include "scanner/AddressRange.h"
 #include "scanner/Scanner.h"
 #include "windows/ProgressLabel.h"
-#include "WindowsTestSupport.h"
+#include "windows/XpButtonWidget.h"
 
 namespace qv {
 namespace {
@@ -44,12 +45,12 @@ private:
 };
 
 void SetRange(Form1& form1, const QStringList& fromTo) {
-    // From and to of octets 1 to 4, in that order.
-    const OctetBox boxes[] = {OctetBox::Text3, OctetBox::Text8, OctetBox::Text4, OctetBox::Text7,
-                              OctetBox::Text5, OctetBox::Text2, OctetBox::Text6, OctetBox::Text1};
-    // The to-boxes first where the range shrinks would briefly make very long lists; set the
-    // last octet's bounds first so every intermediate range stays small.
-    for (int i : {6, 7, 0, 1, 2, 3, 4, 5}) form1.SetBoxText(boxes[i], fromTo[i]);
+    // From and to of octets 1 to 4, in that order. Setting octet 4's bounds first keeps every
+    // intermediate range small.
+    for (int octet : {3, 0, 1, 2}) {
+        form1.SetOctetBoxText(FromBox[octet], fromTo[2 * octet]);
+        form1.SetOctetBoxText(ToBox[octet], fromTo[2 * octet + 1]);
+    }
 }
 
 TEST(ScanFromWindow, RefreshButtonFindsALoopbackListener) {
@@ -106,7 +107,8 @@ TEST(ProgressLabelCaption, SettingIsCheapAndTheLabelCatchesUp) {
     QTRY_COMPARE(label.text(), QString("100000 IP-adresses scanned"));
     EXPECT_EQ(label.pos(), QPoint(336, 264));
     EXPECT_EQ(label.size(), label.FittedSize());
-    RecordProperty("caption_settings_per_ms", QString::number(Settings / std::max<qint64>(elapsed, 1)).toStdString());
+    RecordProperty("caption_settings_per_ms",
+                   QString::number(Settings / std::max<qint64>(elapsed, 1)).toStdString());
 }
 
 }  // namespace

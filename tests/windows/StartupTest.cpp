@@ -8,10 +8,10 @@
 #include <QTest>
 #include <QTreeView>
 
+#include "WindowsTestSupport.h"
 #include "platform/EpollProbeSet.h"
 #include "scanner/Scanner.h"
 #include "windows/VersionText.h"
-#include "WindowsTestSupport.h"
 
 namespace qv {
 namespace {
@@ -41,8 +41,8 @@ struct FirstShow : QObject {
                 checksSkinned = checksSkinned && shown == QColor(125, 191, 219);
             }
             const auto& c = form1->Controls();
-            for (QLineEdit* box : {c.Text3, c.Text8, c.Text4, c.Text7, c.Text5, c.Text2, c.Text6,
-                                   c.Text1})
+            for (QLineEdit* box :
+                 {c.Text3, c.Text8, c.Text4, c.Text7, c.Text5, c.Text2, c.Text6, c.Text1})
                 boxes << box->text();
             targets = form1->Scanner1().addressList.UBound();
             firstTarget = form1->Scanner1().addressList.At(1);
@@ -72,7 +72,7 @@ TEST(Startup, MainWindowIsReadyAndSplashGoneWhenFirstShown) {
     EXPECT_TRUE(splashVisibleAtLoad);
     ASSERT_TRUE(first.seen);
     EXPECT_TRUE(first.splashGone);
-    EXPECT_EQ(first.caption, "Quorvalinth v0.5.18");
+    EXPECT_EQ(first.caption, "Quorvalinth v" QV_VERSION);
     EXPECT_TRUE(first.checksSkinned);
     // 127.0.3.9: third octet 3 is at most 5, so octet 3 spans 0 to 10; octet 4 keeps 1 to 20.
     EXPECT_EQ(first.boxes, QStringList({"127", "127", "0", "0", "0", "10", "1", "20"}));
@@ -84,8 +84,8 @@ TEST(Startup, MainWindowIsReadyAndSplashGoneWhenFirstShown) {
 }
 
 TEST(Startup, VersionTexts) {
-    EXPECT_EQ(MainCaption(), "Quorvalinth v0.5.18");
-    EXPECT_EQ(FileVersionText(), "0.05.0018");
+    EXPECT_EQ(MainCaption(), "Quorvalinth v" QV_VERSION);
+    EXPECT_EQ(FileVersionText(), QV_FILE_VERSION);
 }
 
 TEST(Startup, WindowsAreCentredBorderlessAndFixed) {
@@ -108,8 +108,8 @@ TEST(Startup, SplashClickHidesItAndChangesNothingElse) {
     EXPECT_EQ(splash.size(), QSize(211, 211));
     EXPECT_TRUE(splash.windowFlags() & Qt::FramelessWindowHint);
     const QPoint inside(105, 105);
-    QMouseEvent press(QEvent::MouseButtonPress, inside, splash.mapToGlobal(inside),
-                      Qt::LeftButton, Qt::LeftButton, {});
+    QMouseEvent press(QEvent::MouseButtonPress, inside, splash.mapToGlobal(inside), Qt::LeftButton,
+                      Qt::LeftButton, {});
     QMouseEvent release(QEvent::MouseButtonRelease, inside, splash.mapToGlobal(inside),
                         Qt::LeftButton, Qt::NoButton, {});
     QCoreApplication::sendEvent(&splash, &press);

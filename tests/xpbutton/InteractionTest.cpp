@@ -1,12 +1,12 @@
 // The interaction handlers against a recording host: hover states, presses, keys and focus.
 
-#include "FakeHost.h"
-#include "xpbutton/VykXpButton.h"
-
 #include <gtest/gtest.h>
 
 #include <functional>
 #include <vector>
+
+#include "FakeHost.h"
+#include "xpbutton/VykXpButton.h"
 
 namespace qv::test {
 namespace {
@@ -16,21 +16,18 @@ using E = ButtonEvent;
 // A button on a recording host, with the moves and ticks spelled as the user would cause them.
 struct Rig {
     FakeHost host;
-    VykXpButton button{host};
+    VykXpButton button{host, host.surface};
 
-    Rig()
-    {
+    Rig() {
         button.UserControl_InitProperties();
         button.UserControl_Resize();
         host.Clear();
     }
-    void MoveOver(std::int16_t buttons = 0)
-    {
+    void MoveOver(std::int16_t buttons = 0) {
         host.cursorOver = true;
         button.UserControl_MouseMove(buttons, 0, 5, 5);
     }
-    void MoveOutside(std::int16_t buttons = 0)
-    {
+    void MoveOutside(std::int16_t buttons = 0) {
         host.cursorOver = false;
         button.UserControl_MouseMove(buttons, 0, -5, -5);
     }
@@ -49,8 +46,7 @@ struct Interaction : ::testing::Test, Rig {};
 constexpr Rig::State Away{VbFalse, 0, false}, Entered{VbTrue, 0, true}, Settled{VbTrue, 1, true},
     Dragged{VbFalse, 1, true};
 
-TEST_F(Interaction, HoverStateTable)
-{
+TEST_F(Interaction, HoverStateTable) {
     enum Action { OverNone, OverLeft, OutsideNone, OutsideLeft, OverRight, TickOver, TickOutside };
     struct Case {
         const char* name;
@@ -62,8 +58,14 @@ TEST_F(Interaction, HoverStateTable)
         Look look;
     };
     auto entered = [](Rig& t) { t.MoveOver(); };
-    auto settled = [](Rig& t) { t.MoveOver(); t.MoveOver(); };
-    auto dragged = [](Rig& t) { t.MoveOver(); t.MoveOver(ButtonLeft); };
+    auto settled = [](Rig& t) {
+        t.MoveOver();
+        t.MoveOver();
+    };
+    auto dragged = [](Rig& t) {
+        t.MoveOver();
+        t.MoveOver(ButtonLeft);
+    };
     auto away = [](Rig&) {};
     const Case cases[] = {
         {"away, over", away, OverNone, Entered, {E::MouseOver, E::MouseMove}, 1, Look::Hovered},
@@ -93,13 +95,29 @@ TEST_F(Interaction, HoverStateTable)
         c.reach(t);
         t.host.Clear();
         switch (c.action) {
-        case OverNone: t.MoveOver(); break;
-        case OverLeft: t.MoveOver(ButtonLeft); break;
-        case OutsideNone: t.MoveOutside(); break;
-        case OutsideLeft: t.MoveOutside(ButtonLeft); break;
-        case OverRight: t.MoveOver(ButtonRight); break;
-        case TickOver: t.host.cursorOver = true; t.Tick(); break;
-        case TickOutside: t.host.cursorOver = false; t.Tick(); break;
+            case OverNone:
+                t.MoveOver();
+                break;
+            case OverLeft:
+                t.MoveOver(ButtonLeft);
+                break;
+            case OutsideNone:
+                t.MoveOutside();
+                break;
+            case OutsideLeft:
+                t.MoveOutside(ButtonLeft);
+                break;
+            case OverRight:
+                t.MoveOver(ButtonRight);
+                break;
+            case TickOver:
+                t.host.cursorOver = true;
+                t.Tick();
+                break;
+            case TickOutside:
+                t.host.cursorOver = false;
+                t.Tick();
+                break;
         }
         EXPECT_EQ(t.Now(), c.after);
         EXPECT_EQ(t.host.events, c.events);
@@ -108,8 +126,7 @@ TEST_F(Interaction, HoverStateTable)
     }
 }
 
-TEST_F(Interaction, DraggingBackAfterMouseOutBringsTheHoverLookBack)
-{
+TEST_F(Interaction, DraggingBackAfterMouseOutBringsTheHoverLookBack) {
     MoveOver();
     MoveOver(ButtonLeft);
     MoveOutside(ButtonLeft);
@@ -123,8 +140,7 @@ TEST_F(Interaction, DraggingBackAfterMouseOutBringsTheHoverLookBack)
     EXPECT_EQ(LookOf(button), Look::Hovered);
 }
 
-TEST_F(Interaction, CommonSequences)
-{
+TEST_F(Interaction, CommonSequences) {
     // Left click while hovering: pressed, hovered, hovered again with Click last.
     MoveOver();
     host.Clear();
@@ -153,8 +169,7 @@ TEST_F(Interaction, CommonSequences)
     EXPECT_EQ(LookOf(button), Look::Hovered);
 }
 
-TEST_F(Interaction, SpaceAndEnterKeys)
-{
+TEST_F(Interaction, SpaceAndEnterKeys) {
     button.UserControl_GotFocus();
     // First Space on a fresh control: no pressed look (LastButton is 0), Click on the key-up.
     host.Clear();
@@ -176,8 +191,7 @@ TEST_F(Interaction, SpaceAndEnterKeys)
     EXPECT_EQ(host.events, (std::vector<E>{E::KeyDown, E::KeyDown, E::KeyUp}));
 }
 
-TEST_F(Interaction, ArrowKeysQueueTabBeforeRaisingKeyDown)
-{
+TEST_F(Interaction, ArrowKeysQueueTabBeforeRaisingKeyDown) {
     struct Case {
         std::int16_t key;
         const char* keys;
@@ -192,15 +206,15 @@ TEST_F(Interaction, ArrowKeysQueueTabBeforeRaisingKeyDown)
     }
 }
 
-TEST_F(Interaction, DoubleClickPressesAgainAndCaptures)
-{
+TEST_F(Interaction, DoubleClickPressesAgainAndCaptures) {
     button.UserControl_MouseDown(ButtonLeft, 0, 7, 8);
     button.UserControl_MouseUp(ButtonLeft, 0, 7, 8);
     button.UserControl_Click();
     button.UserControl_DblClick();
     EXPECT_EQ(LookOf(button), Look::Pressed);
     button.UserControl_MouseUp(ButtonLeft, 0, 7, 8);
-    EXPECT_EQ(host.events, (std::vector<E>{E::MouseDown, E::MouseUp, E::Click, E::MouseDown, E::MouseUp}));
+    EXPECT_EQ(host.events,
+              (std::vector<E>{E::MouseDown, E::MouseUp, E::Click, E::MouseDown, E::MouseUp}));
     EXPECT_EQ(host.eventArgs[3].X, 0.0f);
     EXPECT_EQ(host.log.count("capture"), 1);
 
@@ -211,8 +225,7 @@ TEST_F(Interaction, DoubleClickPressesAgainAndCaptures)
     EXPECT_EQ(host.log, QStringList{"capture"});
 }
 
-TEST_F(Interaction, AccessKeyClicksWithoutThePressedLook)
-{
+TEST_F(Interaction, AccessKeyClicksWithoutThePressedLook) {
     button.LastButton = ButtonRight;
     button.UserControl_AccessKeyPress('r');
     EXPECT_EQ(host.log, (QStringList{"paint", "refresh", "event:1"}));
@@ -224,8 +237,7 @@ TEST_F(Interaction, AccessKeyClicksWithoutThePressedLook)
     EXPECT_EQ(LookOf(button), Look::Normal);
 }
 
-TEST_F(Interaction, ResizeRecordsTheBoundsAndRepaints)
-{
+TEST_F(Interaction, ResizeRecordsTheBoundsAndRepaints) {
     host.width = 0;
     host.height = 0;
     button.UserControl_Resize();
@@ -236,8 +248,7 @@ TEST_F(Interaction, ResizeRecordsTheBoundsAndRepaints)
     EXPECT_EQ(Paints(), 1);
 }
 
-TEST_F(Interaction, UnreadableCursorAsksForTheWindowAtTheOrigin)
-{
+TEST_F(Interaction, UnreadableCursorAsksForTheWindowAtTheOrigin) {
     host.cursorOver = true;
     host.cursorReadable = false;
     EXPECT_EQ(button.IsMouseOver(), VbFalse);

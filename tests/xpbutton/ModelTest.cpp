@@ -1,38 +1,42 @@
 // Properties, the access-key rule and the persisted property set.
 
-#include "FakeHost.h"
-#include "xpbutton/PropertyBag.h"
-#include "xpbutton/VykXpButton.h"
-
 #include <gtest/gtest.h>
 
 #include <functional>
 
+#include "FakeHost.h"
+#include "xpbutton/PropertyBag.h"
+#include "xpbutton/VykXpButton.h"
+
 namespace qv::test {
 namespace {
 
-TEST(ParseAccessKey, FollowsTheFirstTwoAmpersandRuns)
-{
+TEST(ParseAccessKey, FollowsTheFirstTwoAmpersandRuns) {
     struct Case {
         const char* caption;
         const char* keys;
     } cases[] = {
-        {"&Refresh", "r"},       {"Quick &refresh", "r"}, {"Can&Cel", "c"},  {"&&a&Bc", "b"},
-        {"a&&b", ""},            {"&&x&&y&z", ""},        {"Refresh", ""},   {"Refresh&", ""},
-        {"&", ""},               {"x", ""},               {"", ""},          {"&&&x", "x"},
-        {"A&&", ""},             {"&&&", ""},             {"&1st", "1"},
+        {"&Refresh", "r"}, {"Quick &refresh", "r"},
+        {"Can&Cel", "c"},  {"&&a&Bc", "b"},
+        {"a&&b", ""},      {"&&x&&y&z", ""},
+        {"Refresh", ""},   {"Refresh&", ""},
+        {"&", ""},         {"x", ""},
+        {"", ""},          {"&&&x", "x"},
+        {"A&&", ""},       {"&&&", ""},
+        {"&1st", "1"},
     };
     for (const Case& c : cases)
-        EXPECT_EQ(VykXpButton::AccessKeysOf(QString::fromUtf8(c.caption)), QString::fromUtf8(c.keys)) << c.caption;
+        EXPECT_EQ(VykXpButton::AccessKeysOf(QString::fromUtf8(c.caption)),
+                  QString::fromUtf8(c.keys))
+            << c.caption;
 }
 
 struct Fixture : ::testing::Test {
     FakeHost host;
-    VykXpButton button{host};
+    VykXpButton button{host, host.surface};
 };
 
-TEST_F(Fixture, InitialiseTakesTheContainersDefaultsAndDoesNothingElse)
-{
+TEST_F(Fixture, InitialiseTakesTheContainersDefaultsAndDoesNothingElse) {
     button.UserControl_InitProperties();
     EXPECT_EQ(button.Caption(), "VykXpButton1");
     EXPECT_EQ(button.Font(), host.ambientFont);
@@ -42,8 +46,7 @@ TEST_F(Fixture, InitialiseTakesTheContainersDefaultsAndDoesNothingElse)
     EXPECT_TRUE(host.log.isEmpty()) << host.log.join(' ').toStdString();
 }
 
-TEST_F(Fixture, SettersRepaintMarkAndUpdateTheAccessKeyInTheirOrder)
-{
+TEST_F(Fixture, SettersRepaintMarkAndUpdateTheAccessKeyInTheirOrder) {
     button.UserControl_InitProperties();
     struct Case {
         const char* property;
@@ -52,7 +55,9 @@ TEST_F(Fixture, SettersRepaintMarkAndUpdateTheAccessKeyInTheirOrder)
     } cases[] = {
         {"Enabled", [&] { button.SetEnabled(VbFalse); }, {"changed:Enabled", "enabled:0", "paint"}},
         {"Font", [&] { button.SetFont(FontObject{}); }, {"paint", "changed:Font"}},
-        {"Caption", [&] { button.SetCaption("&Go"); }, {"paint", "keys:", "keys:g", "changed:Caption"}},
+        {"Caption",
+         [&] { button.SetCaption("&Go"); },
+         {"paint", "keys:", "keys:g", "changed:Caption"}},
         {"ForeColor", [&] { button.SetForeColor(Rgb(1, 2, 3)); }, {"paint", "changed:ForeColor"}},
         {"ForeHover", [&] { button.SetForeHover(Rgb(4, 5, 6)); }, {"changed:ForeHover"}},
     };
@@ -67,19 +72,18 @@ TEST_F(Fixture, SettersRepaintMarkAndUpdateTheAccessKeyInTheirOrder)
     EXPECT_EQ(button.ForeHover(), Rgb(4, 5, 6));
 }
 
-PropertyBag MainWindowSet(const QString& caption)
-{
+PropertyBag MainWindowSet(const QString& caption) {
     PropertyBag bag;
     bag.Write("_extentx", 2566);
     bag.Write("caption", caption);
     bag.Write("forecolor", static_cast<int>(0x80000006u));  // stored as a signed 32-bit value
     bag.Write("forehover", 0);
-    bag.Write("font", QVariant::fromValue(FontObject{"MS Sans Serif", 8.25, 400, false, false, false, 0}));
+    bag.Write("font",
+              QVariant::fromValue(FontObject{"MS Sans Serif", 8.25, 400, false, false, false, 0}));
     return bag;
 }
 
-TEST_F(Fixture, LoadReadsKeysInAnyCaseWithoutRepaintingOrMarking)
-{
+TEST_F(Fixture, LoadReadsKeysInAnyCaseWithoutRepaintingOrMarking) {
     host.ambientFont.Name = "Verdana";
     button.UserControl_ReadProperties(MainWindowSet("&Refresh"));
     EXPECT_EQ(button.Caption(), "&Refresh");
@@ -91,15 +95,13 @@ TEST_F(Fixture, LoadReadsKeysInAnyCaseWithoutRepaintingOrMarking)
     EXPECT_EQ(host.log, (QStringList{"enabled:1", "keys:", "keys:r"}));
 }
 
-TEST_F(Fixture, LoadDefaultsAndConversions)
-{
+TEST_F(Fixture, LoadDefaultsAndConversions) {
     struct Case {
         const char* what;
         std::function<void(PropertyBag&)> fill;
         std::function<void()> check;
     } cases[] = {
-        {"empty set",
-         [](PropertyBag&) {},
+        {"empty set", [](PropertyBag&) {},
          [&] {
              EXPECT_EQ(button.Enabled(), VbTrue);
              EXPECT_EQ(button.Caption(), host.name);
@@ -110,11 +112,9 @@ TEST_F(Fixture, LoadDefaultsAndConversions)
         {"ForeHover missing follows the loaded ForeColor",
          [](PropertyBag& b) { b.Write("FORECOLOR", 255); },
          [&] { EXPECT_EQ(button.ForeHover(), 255u); }},
-        {"non-zero Enabled is True",
-         [](PropertyBag& b) { b.Write("enabled", 5); },
+        {"non-zero Enabled is True", [](PropertyBag& b) { b.Write("enabled", 5); },
          [&] { EXPECT_EQ(button.Enabled(), VbTrue); }},
-        {"Enabled False disables the window",
-         [](PropertyBag& b) { b.Write("Enabled", false); },
+        {"Enabled False disables the window", [](PropertyBag& b) { b.Write("Enabled", false); },
          [&] {
              EXPECT_EQ(button.Enabled(), VbFalse);
              EXPECT_FALSE(host.enabledState);
@@ -130,8 +130,7 @@ TEST_F(Fixture, LoadDefaultsAndConversions)
              EXPECT_EQ(button.Font(), host.ambientFont);
              EXPECT_EQ(button.Enabled(), VbTrue);
          }},
-        {"numbers convert to a caption",
-         [](PropertyBag& b) { b.Write("Caption", 42); },
+        {"numbers convert to a caption", [](PropertyBag& b) { b.Write("Caption", 42); },
          [&] { EXPECT_EQ(button.Caption(), "42"); }},
     };
     for (const Case& c : cases) {
@@ -144,12 +143,12 @@ TEST_F(Fixture, LoadDefaultsAndConversions)
     }
 }
 
-TEST_F(Fixture, SaveLeavesOutDefaultsButAlwaysStoresForeColor)
-{
+TEST_F(Fixture, SaveLeavesOutDefaultsButAlwaysStoresForeColor) {
     button.UserControl_ReadProperties(PropertyBag());
     PropertyBag saved;
     button.UserControl_WriteProperties(saved);
-    EXPECT_EQ(saved.Keys(), QList<QString>{"ForeColor"});  // ForeColor even when it is the ambient one
+    EXPECT_EQ(saved.Keys(),
+              QList<QString>{"ForeColor"});  // ForeColor even when it is the ambient one
     EXPECT_EQ(saved.Value("forecolor").toLongLong(), host.ambientForeColor);
 
     button.SetEnabled(VbFalse);
@@ -158,11 +157,11 @@ TEST_F(Fixture, SaveLeavesOutDefaultsButAlwaysStoresForeColor)
     button.SetForeHover(Rgb(9, 9, 9));
     PropertyBag changed;
     button.UserControl_WriteProperties(changed);
-    EXPECT_EQ(changed.Keys(), (QList<QString>{"Enabled", "Font", "Caption", "ForeColor", "ForeHover"}));
+    EXPECT_EQ(changed.Keys(),
+              (QList<QString>{"Enabled", "Font", "Caption", "ForeColor", "ForeHover"}));
 }
 
-TEST_F(Fixture, HoverColourEqualToTheAmbientOneComesBackAsForeColor)
-{
+TEST_F(Fixture, HoverColourEqualToTheAmbientOneComesBackAsForeColor) {
     button.UserControl_ReadProperties(PropertyBag());
     button.SetForeColor(Rgb(10, 20, 30));
     button.SetForeHover(host.ambientForeColor);
@@ -171,19 +170,18 @@ TEST_F(Fixture, HoverColourEqualToTheAmbientOneComesBackAsForeColor)
     EXPECT_FALSE(saved.Contains("forehover"));
 
     FakeHost otherHost;
-    VykXpButton reloaded(otherHost);
+    VykXpButton reloaded(otherHost, otherHost.surface);
     reloaded.UserControl_ReadProperties(saved);
     EXPECT_EQ(reloaded.ForeColor(), Rgb(10, 20, 30));
     EXPECT_EQ(reloaded.ForeHover(), Rgb(10, 20, 30));
 }
 
-TEST_F(Fixture, RoundTripKeepsEveryChangedProperty)
-{
+TEST_F(Fixture, RoundTripKeepsEveryChangedProperty) {
     button.UserControl_ReadProperties(MainWindowSet("Quick &refresh"));
     PropertyBag saved;
     button.UserControl_WriteProperties(saved);
     FakeHost otherHost;
-    VykXpButton reloaded(otherHost);
+    VykXpButton reloaded(otherHost, otherHost.surface);
     reloaded.UserControl_ReadProperties(saved);
     EXPECT_EQ(reloaded.Caption(), button.Caption());
     EXPECT_EQ(reloaded.Font(), button.Font());

@@ -4,7 +4,7 @@
 // masks, but moving the cursor also sends a move event. Most tests therefore inject the cursor
 // position and send the moves themselves; the corner test uses the real cursor.
 
-#include "platform/widgets/XpButtonWidget.h"
+#include <gtest/gtest.h>
 
 #include <QAccessible>
 #include <QAccessibleActionInterface>
@@ -13,27 +13,26 @@
 #include <QLineEdit>
 #include <QMouseEvent>
 #include <QTest>
-#include <gtest/gtest.h>
-
 #include <memory>
+
+#include "windows/XpButtonWidget.h"
 
 namespace qv::test {
 namespace {
 
-PropertyBag StoredSet(const QString& caption)
-{
+PropertyBag StoredSet(const QString& caption) {
     PropertyBag bag;
     bag.Write("caption", caption);
     bag.Write("forecolor", static_cast<int>(0x80000006u));
     bag.Write("forehover", 0);
-    bag.Write("font", QVariant::fromValue(FontObject{"MS Sans Serif", 8.25, 400, false, false, false, 0}));
+    bag.Write("font",
+              QVariant::fromValue(FontObject{"MS Sans Serif", 8.25, 400, false, false, false, 0}));
     return bag;
 }
 
 // Which look a 75 x 23 button shows, from one pixel of its second-lowest row.
-const char* LookOf(XpButtonWidget* button)
-{
-    const OleColor probe = button->control().UserControl().PixelAt(37, 21);
+const char* LookOf(XpButtonWidget* button) {
+    const OleColor probe = button->Surface().PixelAt(37, 21);
     if (probe == Rgb(214, 208, 197)) return "normal";
     if (probe == Rgb(229, 151, 0)) return "hovered";
     if (probe == Rgb(97, 125, 229)) return "focused";
@@ -44,14 +43,14 @@ const char* LookOf(XpButtonWidget* button)
 
 class Window : public ::testing::Test {
 protected:
-    void SetUp() override
-    {
+    void SetUp() override {
         window = std::make_unique<QWidget>();
         window->resize(300, 120);
         first = new QLineEdit(window.get());
         first->setGeometry(200, 10, 80, 20);
         for (int i = 0; i < 3; ++i) {
-            buttons[i] = new XpButtonWidget(QStringLiteral("VykXpButton%1").arg(i + 1), window.get());
+            buttons[i] =
+                new XpButtonWidget(QStringLiteral("VykXpButton%1").arg(i + 1), window.get());
             buttons[i]->setGeometry(10 + 90 * i, 50, 75, 23);
             buttons[i]->SetCursorPosProvider([this] { return std::optional<QPoint>(cursor); });
             Record(buttons[i], QStringLiteral("b%1.").arg(i + 1));
@@ -76,35 +75,40 @@ protected:
     }
     void TearDown() override { window.reset(); }
 
-    void Record(XpButtonWidget* b, const QString& p)
-    {
+    void Record(XpButtonWidget* b, const QString& p) {
         auto mouse = [this, p](const char* name) {
             return [this, p, name](int button, int shift, float x, float y) {
-                log << p + QStringLiteral("%1(%2,%3,%4,%5)").arg(name).arg(button).arg(shift).arg(x).arg(y);
+                log << p + QStringLiteral("%1(%2,%3,%4,%5)")
+                               .arg(name)
+                               .arg(button)
+                               .arg(shift)
+                               .arg(x)
+                               .arg(y);
             };
         };
         QObject::connect(b, &XpButtonWidget::Click, b, [this, p] { log << p + "Click"; });
         QObject::connect(b, &XpButtonWidget::MouseDown, b, mouse("MouseDown"));
         QObject::connect(b, &XpButtonWidget::MouseMove, b, mouse("MouseMove"));
         QObject::connect(b, &XpButtonWidget::MouseUp, b, mouse("MouseUp"));
-        QObject::connect(b, &XpButtonWidget::KeyPress, b, [this, p](int k) { log << p + QStringLiteral("KeyPress(%1)").arg(k); });
-        QObject::connect(b, &XpButtonWidget::KeyDown, b,
-                         [this, p](int k, int s) { log << p + QStringLiteral("KeyDown(%1,%2)").arg(k).arg(s); });
-        QObject::connect(b, &XpButtonWidget::KeyUp, b,
-                         [this, p](int k, int s) { log << p + QStringLiteral("KeyUp(%1,%2)").arg(k).arg(s); });
+        QObject::connect(b, &XpButtonWidget::KeyPress, b,
+                         [this, p](int k) { log << p + QStringLiteral("KeyPress(%1)").arg(k); });
+        QObject::connect(b, &XpButtonWidget::KeyDown, b, [this, p](int k, int s) {
+            log << p + QStringLiteral("KeyDown(%1,%2)").arg(k).arg(s);
+        });
+        QObject::connect(b, &XpButtonWidget::KeyUp, b, [this, p](int k, int s) {
+            log << p + QStringLiteral("KeyUp(%1,%2)").arg(k).arg(s);
+        });
         QObject::connect(b, &XpButtonWidget::MouseOver, b, [this, p] { log << p + "MouseOver"; });
         QObject::connect(b, &XpButtonWidget::MouseOut, b, [this, p] { log << p + "MouseOut"; });
     }
 
     // The user moves the mouse to a point of the button (the cursor follows).
-    void MoveTo(XpButtonWidget* b, QPoint local)
-    {
+    void MoveTo(XpButtonWidget* b, QPoint local) {
         cursor = b->mapToGlobal(local);
         QTest::mouseMove(b, local);
     }
     void Leave() { cursor = window->mapToGlobal(QPoint(290, 110)); }
-    QStringList Take()
-    {
+    QStringList Take() {
         QStringList taken = log;
         log.clear();
         return taken;
@@ -117,8 +121,7 @@ protected:
     QStringList log;
 };
 
-TEST_F(Window, EnterMoveAndLeave)
-{
+TEST_F(Window, EnterMoveAndLeave) {
     XpButtonWidget* b = buttons[0];
     MoveTo(b, {5, 5});
     EXPECT_EQ(Take(), (QStringList{"b1.MouseOver", "b1.MouseMove(0,0,5,5)"}));
@@ -134,8 +137,7 @@ TEST_F(Window, EnterMoveAndLeave)
     EXPECT_FALSE(b->HoverTimerActive());
 }
 
-TEST_F(Window, LeftClickRightClickAndReleaseOutside)
-{
+TEST_F(Window, LeftClickRightClickAndReleaseOutside) {
     XpButtonWidget* b = buttons[0];
     MoveTo(b, {5, 5});
     Take();
@@ -157,8 +159,7 @@ TEST_F(Window, LeftClickRightClickAndReleaseOutside)
     EXPECT_TRUE(outside.contains("b1.MouseUp(1,0,200,40)"));
 }
 
-TEST_F(Window, DoubleClickRaisesClickOnce)
-{
+TEST_F(Window, DoubleClickRaisesClickOnce) {
     XpButtonWidget* b = buttons[0];
     QTest::mouseClick(b, Qt::LeftButton, {}, {5, 5});
     QTest::mouseDClick(b, Qt::LeftButton, {}, {5, 5});  // the second press, as a double click
@@ -170,14 +171,14 @@ TEST_F(Window, DoubleClickRaisesClickOnce)
     EXPECT_EQ(QWidget::mouseGrabber(), nullptr);
 }
 
-TEST_F(Window, SpaceAndEnterHeldWithSpace)
-{
+TEST_F(Window, SpaceAndEnterHeldWithSpace) {
     XpButtonWidget* b = buttons[0];
     b->setFocus();
     EXPECT_STREQ(LookOf(b), "focused");
     Take();
     QTest::keyClick(b, Qt::Key_Space);
-    EXPECT_EQ(Take(), (QStringList{"b1.KeyDown(32,0)", "b1.KeyPress(32)", "b1.Click", "b1.KeyUp(32,0)"}));
+    EXPECT_EQ(Take(),
+              (QStringList{"b1.KeyDown(32,0)", "b1.KeyPress(32)", "b1.Click", "b1.KeyUp(32,0)"}));
     QTest::keyPress(b, Qt::Key_Space);
     EXPECT_STREQ(LookOf(b), "pressed");  // LastButton is 1 now
     QTest::keyRelease(b, Qt::Key_Space);
@@ -189,11 +190,11 @@ TEST_F(Window, SpaceAndEnterHeldWithSpace)
     QTest::keyRelease(b, Qt::Key_Space);
 }
 
-TEST_F(Window, ArrowKeysMoveTheFocusAfterKeyDown)
-{
+TEST_F(Window, ArrowKeysMoveTheFocusAfterKeyDown) {
     QWidget* focusAtKeyDown = nullptr;
     for (XpButtonWidget* b : buttons)
-        QObject::connect(b, &XpButtonWidget::KeyDown, b, [&] { focusAtKeyDown = QApplication::focusWidget(); });
+        QObject::connect(b, &XpButtonWidget::KeyDown, b,
+                         [&] { focusAtKeyDown = QApplication::focusWidget(); });
     struct Case {
         int from;
         Qt::Key key;
@@ -211,8 +212,7 @@ TEST_F(Window, ArrowKeysMoveTheFocusAfterKeyDown)
     }
 }
 
-TEST_F(Window, DisabledControlIgnoresInputButKeepsItsTimer)
-{
+TEST_F(Window, DisabledControlIgnoresInputButKeepsItsTimer) {
     XpButtonWidget* b = buttons[0];
     MoveTo(b, {5, 5});
     ASSERT_TRUE(b->HoverTimerActive());
@@ -225,11 +225,11 @@ TEST_F(Window, DisabledControlIgnoresInputButKeepsItsTimer)
     QTest::keyClick(b, Qt::Key_Space);
     QTest::keyClick(window.get(), Qt::Key_R, Qt::AltModifier);
     MoveTo(b, {9, 9});
-    EXPECT_TRUE(Take().filter(QRegularExpression("b1\\.(Click|Mouse(Down|Up|Move)|Key)")).isEmpty());
+    EXPECT_TRUE(
+        Take().filter(QRegularExpression("b1\\.(Click|Mouse(Down|Up|Move)|Key)")).isEmpty());
 }
 
-TEST_F(Window, AccessKeyClicks)
-{
+TEST_F(Window, AccessKeyClicks) {
     EXPECT_EQ(buttons[0]->AccessKeys(), "r");
     QTest::keyClick(window.get(), Qt::Key_R, Qt::AltModifier);
     EXPECT_TRUE(Take().contains("b1.Click"));
@@ -238,8 +238,7 @@ TEST_F(Window, AccessKeyClicks)
     EXPECT_TRUE(Take().contains("b2.Click"));
 }
 
-TEST_F(Window, CornerPixelIsNotOverTheControl)
-{
+TEST_F(Window, CornerPixelIsNotOverTheControl) {
     XpButtonWidget* b = buttons[2];
     b->SetCursorPosProvider({});  // the real cursor and window lookup
     struct Case {
@@ -253,28 +252,29 @@ TEST_F(Window, CornerPixelIsNotOverTheControl)
     }
 }
 
-TEST_F(Window, ClickHandlerThatLetsEventsRunSeesNestedClicks)
-{
+TEST_F(Window, ClickHandlerThatLetsEventsRunSeesNestedClicks) {
     XpButtonWidget* b = buttons[0];
     int clicks = 0;
     QObject::connect(b, &XpButtonWidget::Click, b, [&] {
-        if (++clicks > 1)
-            return;
+        if (++clicks > 1) return;
         // A long scan lets pending events run; a second click of the same button arrives there.
-        QCoreApplication::postEvent(b, new QMouseEvent(QEvent::MouseButtonPress, QPointF(5, 5), b->mapToGlobal(QPointF(5, 5)),
-                                                       Qt::LeftButton, Qt::LeftButton, Qt::NoModifier));
-        QCoreApplication::postEvent(b, new QMouseEvent(QEvent::MouseButtonRelease, QPointF(5, 5), b->mapToGlobal(QPointF(5, 5)),
-                                                       Qt::LeftButton, Qt::NoButton, Qt::NoModifier));
-        for (int i = 0; i < 20; ++i)
-            QCoreApplication::processEvents();
+        QCoreApplication::postEvent(
+            b,
+            new QMouseEvent(QEvent::MouseButtonPress, QPointF(5, 5), b->mapToGlobal(QPointF(5, 5)),
+                            Qt::LeftButton, Qt::LeftButton, Qt::NoModifier));
+        QCoreApplication::postEvent(
+            b, new QMouseEvent(QEvent::MouseButtonRelease, QPointF(5, 5),
+                               b->mapToGlobal(QPointF(5, 5)), Qt::LeftButton, Qt::NoButton,
+                               Qt::NoModifier));
+        for (int i = 0; i < 20; ++i) QCoreApplication::processEvents();
     });
     QTest::mouseClick(b, Qt::LeftButton, {}, {5, 5});
     EXPECT_EQ(clicks, 2);
-    EXPECT_STREQ(LookOf(b), "focused");  // the press gave it the focus; no pressed look is left over
+    EXPECT_STREQ(LookOf(b),
+                 "focused");  // the press gave it the focus; no pressed look is left over
 }
 
-TEST_F(Window, AccessiblePressIsQueuedAndClicks)
-{
+TEST_F(Window, AccessiblePressIsQueuedAndClicks) {
     QAccessibleInterface* iface = QAccessible::queryAccessibleInterface(buttons[0]);
     ASSERT_NE(iface, nullptr);
     EXPECT_EQ(iface->role(), QAccessible::Button);
@@ -285,8 +285,7 @@ TEST_F(Window, AccessiblePressIsQueuedAndClicks)
     QTRY_VERIFY(log.contains("b1.Click"));
 }
 
-TEST_F(Window, LoadedInstancesShowTheirImageAndSaveOnlyWhatDiffers)
-{
+TEST_F(Window, LoadedInstancesShowTheirImageAndSaveOnlyWhatDiffers) {
     XpButtonWidget* b = buttons[0];
     EXPECT_TRUE(b->ChangedKeys().isEmpty());
     EXPECT_EQ(b->control().Caption(), "&Refresh");
@@ -295,7 +294,7 @@ TEST_F(Window, LoadedInstancesShowTheirImageAndSaveOnlyWhatDiffers)
     EXPECT_FALSE(saved.Contains("Enabled"));
     // What the screen shows is the control's image inside the shape.
     const QImage shown = b->grab().toImage().convertToFormat(QImage::Format_RGB32);
-    const QImage& image = b->control().UserControl().Image();
+    const QImage& image = b->Surface().Image();
     ASSERT_EQ(shown.size(), image.size());
     for (QPoint p : {QPoint(1, 0), QPoint(37, 21), QPoint(10, 11), QPoint(73, 22)})
         EXPECT_EQ(shown.pixel(p), image.pixel(p)) << p.x() << "," << p.y();

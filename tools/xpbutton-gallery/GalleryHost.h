@@ -1,5 +1,9 @@
 #pragma once
 
+#include <QRegion>
+
+#include "platform/ImageSurface.h"
+#include "platform/WindowShape.h"
 #include "xpbutton/ButtonHost.h"
 
 namespace qv {
@@ -7,12 +11,12 @@ namespace qv {
 // A window-less host: a fixed client size and a cursor that is either over the button or not.
 class GalleryHost : public ButtonHost {
 public:
-    GalleryHost(int width, int height, const QString& name) : width_(width), height_(height), name_(name) {}
+    GalleryHost(int width, int height, const QString& name)
+        : width_(width), height_(height), name_(name) {}
 
     bool cursorOver = false;
 
-    FontObject AmbientFont() const override
-    {
+    FontObject AmbientFont() const override {
         FontObject font;
         font.Name = QStringLiteral("MS Sans Serif");
         return font;
@@ -25,19 +29,22 @@ public:
     void SetAccessKeys(const QString&) override {}
     const void* WindowHandle() const override { return this; }
     Rect GetClientRect() const override { return Rect{0, 0, width_, height_}; }
-    bool GetCursorPos(QPoint& position) const override
-    {
+    bool GetCursorPos(QPoint& position) const override {
         position = QPoint(0, 0);
         return true;
     }
-    const void* WindowFromPoint(const QPoint&) const override { return cursorOver ? this : nullptr; }
+    const void* WindowFromPoint(const QPoint&) const override {
+        return cursorOver ? this : nullptr;
+    }
     void SetCapture() override {}
     void Refresh() override {}
     void SetHoverTimerEnabled(bool) override {}
     void SendKeys(const QString&) override {}
-    void SetWindowRgn(const QRegion& shape, bool) override { shape_ = shape; }
+    void SetWindowRgn(const Region& shape, bool) override { shape_ = ToQRegion(shape); }
 
     const QRegion& Shape() const { return shape_; }
+    // The button's persistent image.
+    ImageSurface surface;
 
 private:
     int width_;

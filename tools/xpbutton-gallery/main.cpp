@@ -3,18 +3,17 @@
 //
 //   xpbutton-gallery OUTDIR [--caption TEXT] [WIDTHxHEIGHT ...]
 
-#include "GalleryHost.h"
-#include "xpbutton/VykXpButton.h"
-
 #include <QDir>
 #include <QGuiApplication>
 #include <QImage>
 #include <QPainter>
 #include <QRegularExpression>
-
 #include <cstdio>
 #include <functional>
 #include <vector>
+
+#include "GalleryHost.h"
+#include "xpbutton/VykXpButton.h"
 
 namespace {
 
@@ -41,26 +40,23 @@ const std::vector<Look> Looks = {
 };
 
 // The image as the screen shows it: pixels outside the window shape are transparent.
-QImage Shaped(const QImage& image, const QRegion& shape)
-{
+QImage Shaped(const QImage& image, const QRegion& shape) {
     QImage result = image.convertToFormat(QImage::Format_ARGB32);
     for (int y = 0; y < result.height(); ++y)
         for (int x = 0; x < result.width(); ++x)
-            if (!shape.contains(QPoint(x, y)))
-                result.setPixel(x, y, qRgba(0, 0, 0, 0));
+            if (!shape.contains(QPoint(x, y))) result.setPixel(x, y, qRgba(0, 0, 0, 0));
     return result;
 }
 
 }  // namespace
 
-int main(int argc, char** argv)
-{
-    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
-        qputenv("QT_QPA_PLATFORM", "offscreen");
+int main(int argc, char** argv) {
+    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) qputenv("QT_QPA_PLATFORM", "offscreen");
     QGuiApplication app(argc, argv);
     QStringList args = app.arguments().mid(1);
     if (args.isEmpty()) {
-        std::fprintf(stderr, "usage: xpbutton-gallery OUTDIR [--caption TEXT] [WIDTHxHEIGHT ...]\n");
+        std::fprintf(stderr,
+                     "usage: xpbutton-gallery OUTDIR [--caption TEXT] [WIDTHxHEIGHT ...]\n");
         return 2;
     }
     const QString outDir = args.takeFirst();
@@ -79,14 +75,14 @@ int main(int argc, char** argv)
         }
         sizes.append(QSize(match.captured(1).toInt(), match.captured(2).toInt()));
     }
-    if (sizes.isEmpty())
-        sizes = {QSize(75, 23), QSize(97, 23)};
+    if (sizes.isEmpty()) sizes = {QSize(75, 23), QSize(97, 23)};
 
     constexpr int Zoom = 6;
     constexpr int Gap = 4;
     int sheetWidth = 0, sheetHeight = 0;
     for (const QSize& size : sizes) {
-        sheetWidth = std::max(sheetWidth, static_cast<int>(Looks.size()) * (size.width() * Zoom + Gap));
+        sheetWidth =
+            std::max(sheetWidth, static_cast<int>(Looks.size()) * (size.width() * Zoom + Gap));
         sheetHeight += size.height() * Zoom + Gap;
     }
     QImage sheet(std::max(1, sheetWidth), std::max(1, sheetHeight), QImage::Format_ARGB32);
@@ -95,27 +91,30 @@ int main(int argc, char** argv)
 
     int top = 0;
     for (const QSize& size : sizes) {
-        const QString dir = QStringLiteral("%1/%2x%3").arg(outDir).arg(size.width()).arg(size.height());
+        const QString dir =
+            QStringLiteral("%1/%2x%3").arg(outDir).arg(size.width()).arg(size.height());
         QDir().mkpath(dir);
         int left = 0;
         for (const Look& look : Looks) {
             qv::GalleryHost host(size.width(), size.height(), QStringLiteral("VykXpButton1"));
-            qv::VykXpButton button(host);
+            qv::VykXpButton button(host, host.surface);
             qv::PropertyBag stored;
             stored.Write(QStringLiteral("caption"), caption);
-            stored.Write(QStringLiteral("forecolor"), QVariant::fromValue<quint32>(qv::SystemColor(qv::ColorWindowFrame)));
+            stored.Write(QStringLiteral("forecolor"),
+                         QVariant::fromValue<quint32>(qv::SystemColor(qv::ColorWindowFrame)));
             stored.Write(QStringLiteral("forehover"), 0);
             button.UserControl_ReadProperties(stored);
             button.UserControl_Resize();
             look.reach(button, host);
-            const QImage image = Shaped(button.UserControl().Image(), host.Shape());
+            const QImage image = Shaped(host.surface.Image(), host.Shape());
             const QString file = QStringLiteral("%1/%2.png").arg(dir, QLatin1String(look.name));
             if (!image.isNull() && !image.save(file)) {
                 std::fprintf(stderr, "cannot write %s\n", qPrintable(file));
                 return 1;
             }
             if (!image.isNull())
-                sheetPainter.drawImage(QRect(left, top, size.width() * Zoom, size.height() * Zoom), image);
+                sheetPainter.drawImage(QRect(left, top, size.width() * Zoom, size.height() * Zoom),
+                                       image);
             std::printf("%s\n", qPrintable(file));
             left += size.width() * Zoom + Gap;
         }

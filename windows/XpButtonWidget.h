@@ -1,18 +1,18 @@
 #pragma once
 
-#include "xpbutton/ButtonHost.h"
-#include "xpbutton/PropertyBag.h"
-#include "xpbutton/VykXpButton.h"
-
 #include <QList>
 #include <QPoint>
 #include <QRegion>
 #include <QSet>
 #include <QString>
 #include <QWidget>
-
 #include <functional>
 #include <optional>
+
+#include "platform/ImageSurface.h"
+#include "xpbutton/ButtonHost.h"
+#include "xpbutton/PropertyBag.h"
+#include "xpbutton/VykXpButton.h"
 
 class QShortcut;
 class QTimer;
@@ -38,6 +38,8 @@ public:
     QSet<QString> ChangedKeys() const { return changedKeys_; }
 
     VykXpButton& control() { return control_; }
+    // The control's persistent image, as the window shows it.
+    const ImageSurface& Surface() const { return surface_; }
     const VykXpButton& control() const { return control_; }
     QString instanceName() const { return instanceName_; }
     QString AccessKeys() const { return accessKeys_; }
@@ -95,18 +97,19 @@ private:
     void Refresh() override;
     void SetHoverTimerEnabled(bool on) override;
     void SendKeys(const QString& keys) override;
-    void SetWindowRgn(const QRegion& shape, bool redraw) override;
+    void SetWindowRgn(const Region& shape, bool redraw) override;
 
     bool ReleaseCompletesClick(const QPoint& position) const;
 
     QString instanceName_;
+    ImageSurface surface_;  // before control_, which paints into it from its first handler
     VykXpButton control_;
     QTimer* hoverTimer_ = nullptr;
     QList<QShortcut*> accessShortcuts_;
     QString accessKeys_;
     QSet<QString> changedKeys_;
     QRegion shape_;
-    int pressedButtons_ = 0;        // buttons whose press this window received
+    int pressedButtons_ = 0;            // buttons whose press this window received
     bool secondPressOfDouble_ = false;  // the left release that follows a double click
     bool captured_ = false;
     std::function<std::optional<QPoint>()> cursorPosProvider_;

@@ -1,8 +1,7 @@
-#include "platform/FontObject.h"
+#include "platform/FontMapping.h"
 
 #include <QFontDatabase>
 #include <QStringList>
-
 #include <algorithm>
 #include <cmath>
 
@@ -27,14 +26,11 @@ constexpr FaceSubstitute FaceSubstitutes[] = {
 
 }  // namespace
 
-QString FontObject::SubstituteFamily(const QString& name)
-{
+QString SubstituteFamily(const QString& name) {
     const QStringList installed = QFontDatabase::families();
-    if (installed.contains(name, Qt::CaseInsensitive))
-        return name;
+    if (installed.contains(name, Qt::CaseInsensitive)) return name;
     for (const FaceSubstitute& entry : FaceSubstitutes) {
-        if (name.compare(QLatin1String(entry.face), Qt::CaseInsensitive) != 0)
-            continue;
+        if (name.compare(QLatin1String(entry.face), Qt::CaseInsensitive) != 0) continue;
         for (const char* candidate : entry.candidates) {
             if (installed.contains(QLatin1String(candidate), Qt::CaseInsensitive))
                 return QLatin1String(candidate);
@@ -43,23 +39,23 @@ QString FontObject::SubstituteFamily(const QString& name)
     return name;
 }
 
-QFont FontObject::ToQFont() const
-{
-    QFont font(SubstituteFamily(Name));
-    // Windows asks for the character height -round(points * dpi / 72), which Qt's pixel size matches.
-    font.setPixelSize(std::max(1, static_cast<int>(std::lround(Size * DesignDotsPerInch / PointsPerInch))));
-    font.setWeight(static_cast<QFont::Weight>(std::clamp(Weight, 1, 1000)));
-    font.setItalic(Italic);
-    font.setUnderline(Underline);
-    font.setStrikeOut(Strikethrough);
+QFont ToQFont(const FontObject& description) {
+    QFont font(SubstituteFamily(description.Name));
+    // Windows asks for the character height -round(points * dpi / 72), which Qt's pixel size
+    // matches.
+    font.setPixelSize(std::max(
+        1, static_cast<int>(std::lround(description.Size * DesignDotsPerInch / PointsPerInch))));
+    font.setWeight(static_cast<QFont::Weight>(std::clamp(description.Weight, 1, 1000)));
+    font.setItalic(description.Italic);
+    font.setUnderline(description.Underline);
+    font.setStrikeOut(description.Strikethrough);
     // Glyphs are drawn solid, as the classic bitmap faces are: every text pixel has exactly the
     // text colour, and the look does not depend on the screen's antialiasing settings.
     font.setStyleStrategy(QFont::NoAntialias);
     return font;
 }
 
-FontObject FontObject::FromQFont(const QFont& font)
-{
+FontObject FontObjectFromQFont(const QFont& font) {
     FontObject result;
     result.Name = font.family();
     if (font.pointSizeF() > 0)

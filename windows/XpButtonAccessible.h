@@ -19,9 +19,6 @@ public:
     void doAction(const QString& actionName) override;
     QStringList keyBindingsForAction(const QString& actionName) const override;
 
-    // The caption without its access-key marks: "&&" reads as "&", a single "&" disappears.
-    static QString StripAccessKeyMarks(const QString& caption);
-
 private:
     XpButtonWidget* button() const;
 };

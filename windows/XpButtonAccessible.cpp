@@ -1,0 +1,62 @@
+#include "windows/XpButtonAccessible.h"
+
+#include "windows/XpButtonWidget.h"
+#include "xpbutton/CaptionText.h"
+
+namespace qv {
+namespace {
+
+QAccessibleInterface* CreateXpButtonAccessible(const QString& /*className*/, QObject* object) {
+    if (auto* widget = qobject_cast<XpButtonWidget*>(object)) return new XpButtonAccessible(widget);
+    return nullptr;
+}
+
+}  // namespace
+
+XpButtonAccessible::XpButtonAccessible(XpButtonWidget* widget)
+    : QAccessibleWidget(widget, QAccessible::Button) {}
+
+XpButtonWidget* XpButtonAccessible::button() const {
+    return static_cast<XpButtonWidget*>(widget());
+}
+
+QString XpButtonAccessible::text(QAccessible::Text t) const {
+    if (t == QAccessible::Name)
+        // The caption as the user reads it: without its access-key marks.
+        return ResolveAccessKeyMarks(button()->control().Caption()).shown;
+    if (t == QAccessible::Accelerator && !button()->AccessKeys().isEmpty())
+        return QStringLiteral("Alt+") + button()->AccessKeys().left(1).toUpper();
+    return QAccessibleWidget::text(t);
+}
+
+QAccessible::State XpButtonAccessible::state() const {
+    QAccessible::State s = QAccessibleWidget::state();
+    s.hotTracked = button()->control().Hovering != VbFalse;
+    return s;
+}
+
+QStringList XpButtonAccessible::actionNames() const {
+    if (!widget()->isEnabled()) return {};
+    return {pressAction()};
+}
+
+void XpButtonAccessible::doAction(const QString& actionName) {
+    // Queued: the client gets its answer at once, and a long Click handler runs from the event
+    // loop.
+    if (actionName == pressAction() && widget()->isEnabled()) button()->PressFromAccessibility();
+}
+
+QStringList XpButtonAccessible::keyBindingsForAction(const QString& actionName) const {
+    if (actionName == pressAction() && !button()->AccessKeys().isEmpty())
+        return {QStringLiteral("Alt+") + button()->AccessKeys().left(1).toUpper()};
+    return {};
+}
+
+void InstallXpButtonAccessibleFactory() {
+    static bool installed = false;
+    if (installed) return;
+    installed = true;
+    QAccessible::installFactory(&CreateXpButtonAccessible);
+}
+
+}  // namespace qv
