@@ -20,7 +20,7 @@ void Require(bool condition) {
 QString BoxText(FuzzedDataProvider& in) {
     switch (in.ConsumeIntegralInRange(0, 3)) {
         case 0:
-            return QString::number(in.ConsumeIntegralInRange<int>(0, 300));
+            return QString::number(in.ConsumeIntegralInRange<int>(-300, 300));
         case 1:
             return QString::number(in.ConsumeIntegral<std::uint32_t>());
         default:
@@ -28,9 +28,15 @@ QString BoxText(FuzzedDataProvider& in) {
     }
 }
 
-// The value a box text must have: blanks around plain decimal digits, nothing else.
+// The value a box text must have: blanks around plain decimal digits with an optional sign,
+// nothing else, and at most 2^32 - 1 either way.
 std::optional<std::int64_t> ReferenceValue(const QString& text) {
-    const QString t = text.trimmed();
+    QString t = text.trimmed();
+    bool negative = false;
+    if (t.startsWith(QLatin1Char('+')) || t.startsWith(QLatin1Char('-'))) {
+        negative = t.startsWith(QLatin1Char('-'));
+        t = t.mid(1);
+    }
     if (t.isEmpty()) return std::nullopt;
     unsigned __int128 v = 0;
     for (QChar c : t) {
@@ -38,7 +44,7 @@ std::optional<std::int64_t> ReferenceValue(const QString& text) {
         v = v * 10 + (c.unicode() - '0');
         if (v > 0xFFFFFFFFu) return std::nullopt;
     }
-    return static_cast<std::int64_t>(v);
+    return negative ? -static_cast<std::int64_t>(v) : static_cast<std::int64_t>(v);
 }
 
 }  // namespace

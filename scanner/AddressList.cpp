@@ -56,8 +56,11 @@ QString AddressList::At(Position i) const {
 }
 
 std::optional<std::int64_t> ParseOctetBox(const QString& text) {
-    // Far beyond any octet, and small enough to keep the arithmetic of a range inside 64 bits.
-    return ParseDecimal(text, 0, std::numeric_limits<std::uint32_t>::max(), {.blanksAround = true});
+    // A sign is part of the number: "-1" is -1 and lists as "-1.0.0.1", which the probe set then
+    // refuses to connect to; "+3" is 3. The bounds lie far beyond any octet, and keep the
+    // arithmetic of a range inside 64 bits.
+    constexpr std::int64_t Limit = std::numeric_limits<std::uint32_t>::max();
+    return ParseDecimal(text, -Limit, Limit, {.blanksAround = true, .sign = true});
 }
 
 }  // namespace qv

@@ -41,8 +41,9 @@ private:
     std::vector<QString> explicit_;
 };
 
-// The value of an octet box: decimal digits with blanks around them, leading zeros allowed
-// ("007" is 7). Anything else, the empty text included, has no value.
+// The value of an octet box: decimal digits with an optional sign and blanks around them, leading
+// zeros allowed ("007" is 7, "+3" is 3, "-1" is -1). Values outside 0 to 255 are numbers too; their
+// entries are simply no addresses. Anything else, the empty text included, has no value.
 std::optional<std::int64_t> ParseOctetBox(const QString& text);
 
 }  // namespace qv

@@ -12,7 +12,7 @@ inline constexpr OctetBox ToBox[4] = {OctetBox::Text8, OctetBox::Text7, OctetBox
                                       OctetBox::Text1};
 
 // The target list that the eight boxes describe. A box without a whole decimal number (empty
-// while the user retypes it, letters, a sign) gives the empty list until it is corrected.
+// while the user retypes it, letters, a lone sign) gives the empty list until it is corrected.
 AddressList AddressListFromBoxes(const ScannerForms& forms);
 
 }  // namespace qv

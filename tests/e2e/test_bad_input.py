@@ -91,7 +91,9 @@ class BadInput(unittest.TestCase):
             ("999 past the end", "250", "999", "999", 750, [252, 253]),
             ("from above to", "5", "3", "3", 0, []),
             ("fourth character refused", "1", "1234", "123", 123, [3]),
-            ("negative from", "-1", "5", "5", 0, []),
+            # Signs make numbers: "-1" lists -1 and 0 as well, and -1 is no address.
+            ("negative from", "-1", "5", "5", 7, [3]),
+            ("plus sign", "+3", "5", "5", 3, [3]),
         ]
         for what, typed_from, typed_to, held, positions, hosts in cases:
             with self.subTest(what):

@@ -9,14 +9,15 @@
 namespace qv {
 namespace {
 
-TEST(ParseOctetBox, AcceptsDecimalDigitsWithBlanksAndLeadingZeros) {
+TEST(ParseOctetBox, AcceptsSignedDecimalWithBlanksAndLeadingZeros) {
     struct Case {
         const char* text;
         std::optional<std::int64_t> value;
     } cases[] = {
-        {"0", 0},   {"255", 255}, {"007", 7},  {" 12 ", 12},        {"300", 300},
-        {"", {}},   {"   ", {}},  {"-", {}},   {"-1", {}},          {"1.5", {}},
-        {"ab", {}}, {"+3", {}},   {"1 2", {}}, {"99999999999", {}},
+        {"0", 0},    {"255", 255}, {"007", 7},  {" 12 ", 12},        {"300", 300},
+        {"-1", -1},  {"+3", 3},    {"-0", 0},   {" -12 ", -12},      {"", {}},
+        {"   ", {}}, {"-", {}},    {"+", {}},   {"--1", {}},         {"- 1", {}},
+        {"1.5", {}}, {"ab", {}},   {"1 2", {}}, {"99999999999", {}}, {"-99999999999", {}},
     };
     for (const Case& c : cases) {
         EXPECT_EQ(ParseOctetBox(QString::fromLatin1(c.text)), c.value) << '"' << c.text << '"';
@@ -78,6 +79,12 @@ INSTANTIATE_TEST_SUITE_P(
                   2,
                   {{1, "192.168.0.299"}, {2, "192.168.0.300"}}},
         BuildCase{"LeadingZeros", "010.0.0.007", "10.0.0.8", 2, {{1, "10.0.0.7"}, {2, "10.0.0.8"}}},
+        // Signed bounds are numbers: a negative octet is written as such, a plus sign is not.
+        BuildCase{"Signs",
+                  "10.0.0.-1",
+                  "10.+0.0.+20",
+                  22,
+                  {{1, "10.0.0.-1"}, {2, "10.0.0.0"}, {22, "10.0.0.20"}}},
         BuildCase{"EmptyBox", "10.0.0.1", "10.0..5", 0, {}},
         BuildCase{"Letters", "10.0.0.a", "10.0.0.5", 0, {}},
         BuildCase{"WholeSpace",

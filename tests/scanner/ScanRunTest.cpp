@@ -120,6 +120,21 @@ TEST_F(ScanRun, EmptyListAndNoGameTicked) {
     EXPECT_EQ(forms.label1, "kept");
 }
 
+TEST_F(ScanRun, EntriesOutsideTheOctetRangeAreCountedButStartNoAttempt) {
+    const std::uint16_t port = listeners.Add("127.0.5.20");
+    forms.ticks = {1, 0, 0, 0};
+    forms.ports[0] = QString::number(port);
+    forms.Range("127.0.5.-1", "127.0.5.20");  // 22 entries; "127.0.5.-1" is no address
+    scanner.Refresh();
+    SettleRows();
+    EXPECT_EQ(forms.label1, "22 IP-adresses scanned");
+    EXPECT_EQ(forms.label10, "22 connections");
+    EXPECT_EQ(probes.Tag(1).left(15), "Counter Strike|");
+    EXPECT_EQ(probes.RemoteHostIP(1), "") << "the first entry started no attempt";
+    EXPECT_EQ(probes.RemoteHostIP(2), "127.0.5.0");
+    EXPECT_EQ(Rows(), (std::multiset<std::pair<QString, QString>>{{CounterStrike, "127.0.5.20"}}));
+}
+
 TEST_F(ScanRun, CancelStopsBeforeThePositionAndTheNextRunStartsAfresh) {
     forms.ticks = {1, 0, 0, 0};
     forms.ports[0] = QString::number(test::ClosedPort());
