@@ -1,20 +1,27 @@
 #include <QApplication>
-#include <memory>
+#include <cstdio>
+#include <string>
 
 #include "platform/DescriptorLimit.h"
-#include "windows/Form1.h"
-#include "windows/Form2.h"
+#include "platform/WindowPlatform.h"
+#include "windows/StartUp.h"
 #include "windows/VersionText.h"
 
-// The start-up order: the splash window loads first, and its load step shows the main window,
-// whose own load step unloads the splash again. From then on everything happens in handlers.
+// The start-up order: the splash window loads first, and its load step builds and shows the main
+// window, whose own load step unloads the splash again. From then on everything happens in
+// handlers.
 int main(int argc, char** argv) {
+    // Before Qt starts: the window needs an X display, and Qt would abort without one.
+    const std::string refusal = qv::PrepareWindowPlatform(argc, argv);
+    if (!refusal.empty()) {
+        std::fprintf(stderr, "%s\n", refusal.c_str());
+        return 1;
+    }
     qv::RaiseDescriptorLimit();
     QApplication app(argc, argv);
     QApplication::setApplicationName(QStringLiteral("Quorvalinth"));
     QApplication::setApplicationVersion(qv::FileVersionText());
-    qv::Form1 form1;
-    form1.SetSplash(std::make_unique<qv::Form2>([&form1] { form1.Show(); }));
-    form1.Splash()->Form_Load();
+    qv::StartUp startUp;
+    startUp.Run();
     return QApplication::exec();
 }

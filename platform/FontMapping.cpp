@@ -16,9 +16,17 @@ struct FaceSubstitute {
     const char* candidates[2];
 };
 
+// "MS Sans Serif" has one stand-in everywhere, the buttons' captions and the rest of the window
+// alike: Liberation Sans, whose widths at 11 px match the classic face's. Measured at 11 px:
+//   text               Liberation Sans   DejaVu Sans   designed
+//   "Range"            32                35            32 (the label's size)
+//   "Battlefield 1942" 76                88            must fit beside the box, short of the
+//                                                       port box that covers the last 9 px
+//   "Quick refresh"    65                73
+// DejaVu Sans, about 15% wider, cut the check boxes' captions; it stays as the fallback only.
 constexpr FaceSubstitute FaceSubstitutes[] = {
-    {"MS Sans Serif", {"DejaVu Sans", "Liberation Sans"}},
-    {"Microsoft Sans Serif", {"DejaVu Sans", "Liberation Sans"}},
+    {"MS Sans Serif", {"Liberation Sans", "DejaVu Sans"}},
+    {"Microsoft Sans Serif", {"Liberation Sans", "DejaVu Sans"}},
     {"Tahoma", {"DejaVu Sans", "Liberation Sans"}},
     {"Verdana", {"DejaVu Sans", "Liberation Sans"}},
     {"Arial", {"Liberation Sans", "DejaVu Sans"}},

@@ -15,9 +15,10 @@ QFont ToQFont(const FontObject& font);
 // The description of a Qt font, for the container's ambient font.
 FontObject FontObjectFromQFont(const QFont& font);
 
-// The installed family drawn for a face name. "MS Sans Serif", "Microsoft Sans Serif" and "Tahoma"
-// go to DejaVu Sans (then Liberation Sans), the closest sans faces Debian ships in its base font
-// packages; other missing faces fall back on Qt's own matching.
+// The installed family drawn for a face name. "MS Sans Serif" and "Microsoft Sans Serif" go to
+// Liberation Sans (then DejaVu Sans), whose widths match the classic face's; the window's labels,
+// boxes and list take the same family. "Tahoma" and "Verdana", wider faces, go to DejaVu Sans (then
+// Liberation Sans). Other missing faces fall back on Qt's own matching.
 QString SubstituteFamily(const QString& name);
 
 }  // namespace qv

@@ -37,7 +37,9 @@ Form1::Form1(QWidget* parent)
       drag_(new WindowDrag(*this)) {
     setObjectName(QStringLiteral("Form1"));
     setWindowTitle(QStringLiteral("Quorvalinth"));
-    setWindowIcon(QIcon(LoadPicture(assets::Icon)));
+    // From the file, so the icon keeps both of its images (16 x 16 and 32 x 32) for the window
+    // manager to choose from; an icon made from one picture would keep one size.
+    setWindowIcon(QIcon(QString::fromLatin1(assets::Icon)));
     setFixedSize(ClientWidth, ClientHeight);
     QPalette look = palette();
     look.setColor(QPalette::Window, ToQColor(FormBackColor));
@@ -157,14 +159,14 @@ void Form1::VykXpButton3_Click() {
     scanner_->Cancel();
 }
 
-void Form1::Form_MouseDown(QPointF globalPosition) {
-    BeginWindowDrag(globalPosition);
+void Form1::Form_MouseDown(Qt::MouseButton button, QPointF globalPosition) {
+    BeginWindowDrag(button, globalPosition);
 }
-void Form1::Label9_MouseDown(QPointF globalPosition) {
-    BeginWindowDrag(globalPosition);
+void Form1::Label9_MouseDown(Qt::MouseButton button, QPointF globalPosition) {
+    BeginWindowDrag(button, globalPosition);
 }
-void Form1::Image5_MouseDown(QPointF globalPosition) {
-    BeginWindowDrag(globalPosition);
+void Form1::Image5_MouseDown(Qt::MouseButton button, QPointF globalPosition) {
+    BeginWindowDrag(button, globalPosition);
 }
 
 void Form1::Form_MouseMove() {
@@ -189,8 +191,8 @@ void Form1::Image3_Click() {
     ui_.Image3->hide();
 }
 
-void Form1::BeginWindowDrag(QPointF globalPosition) {
-    drag_->Begin(globalPosition);
+void Form1::BeginWindowDrag(Qt::MouseButton button, QPointF globalPosition) {
+    drag_->Begin(button, globalPosition);
 }
 
 int Form1::LastGameRow() const {
@@ -239,7 +241,7 @@ void Form1::paintEvent(QPaintEvent*) {
 
 void Form1::mousePressEvent(QMouseEvent* event) {
     // Only presses on the bare background arrive here: every control keeps its own.
-    Form_MouseDown(event->globalPosition());
+    Form_MouseDown(event->button(), event->globalPosition());
     event->accept();
 }
 

@@ -55,9 +55,9 @@ public:
     void VykXpButton3_Click();
 
     // Window chrome
-    void Form_MouseDown(QPointF globalPosition);
-    void Label9_MouseDown(QPointF globalPosition);
-    void Image5_MouseDown(QPointF globalPosition);
+    void Form_MouseDown(Qt::MouseButton button, QPointF globalPosition);
+    void Label9_MouseDown(Qt::MouseButton button, QPointF globalPosition);
+    void Image5_MouseDown(Qt::MouseButton button, QPointF globalPosition);
     void Form_MouseMove();
     void Image4_MouseMove();
     void Image2_MouseMove();
@@ -96,7 +96,7 @@ protected:
     void mouseMoveEvent(QMouseEvent* event) override;
 
 private:
-    void BeginWindowDrag(QPointF globalPosition);
+    void BeginWindowDrag(Qt::MouseButton button, QPointF globalPosition);
     void UnloadSplash();
     void ConnectHandlers();
 

@@ -13,6 +13,7 @@
 #include "scanner/GameTable.h"
 #include "windows/FormLabel.h"
 #include "windows/FormLook.h"
+#include "windows/GameCheckBox.h"
 #include "windows/PictureBox.h"
 #include "windows/PictureContainer.h"
 #include "windows/Pictures.h"
@@ -147,7 +148,7 @@ void Form1Layout::SetupGameTable(QWidget& form1) {
     constexpr int CheckWidth = 105, CheckHeight = 17, PortWidth = 41, PortHeight = 19;
     const auto& games = GameTable();
     for (std::size_t i = 0; i < games.size(); ++i) {
-        auto* check = new QCheckBox(games[i].caption, &form1);
+        auto* check = new GameCheckBox(games[i].caption, &form1);
         check->setObjectName(QStringLiteral("Check1(%1)").arg(i));
         check->setGeometry(CheckLeft, FirstRowTop + RowPitch * static_cast<int>(i), CheckWidth,
                            CheckHeight);

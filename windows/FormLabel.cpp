@@ -30,7 +30,7 @@ QSize FormLabel::FittedSize() const {
 }
 
 void FormLabel::mousePressEvent(QMouseEvent* event) {
-    emit MouseDown(event->globalPosition());
+    emit MouseDown(event->button(), event->globalPosition());
     event->accept();
 }
 

@@ -20,7 +20,7 @@ public:
     static constexpr int MinimumWidth = 3;
 
 signals:
-    void MouseDown(QPointF globalPosition);
+    void MouseDown(Qt::MouseButton button, QPointF globalPosition);
 
 protected:
     void mousePressEvent(QMouseEvent* event) override;

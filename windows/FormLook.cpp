@@ -2,6 +2,8 @@
 
 #include <QFontDatabase>
 
+#include "platform/FontMapping.h"
+
 namespace qv {
 namespace {
 
@@ -28,9 +30,9 @@ QString FirstInstalledFamily(const QStringList& families) {
 }
 
 QFont MsSansSerifFont() {
-    return PixelFont({QStringLiteral("MS Sans Serif"), QStringLiteral("Liberation Sans"),
-                      QStringLiteral("DejaVu Sans")},
-                     SmallPixelSize, QFont::Normal);
+    // The same stand-in as the buttons' captions.
+    return PixelFont({SubstituteFamily(QStringLiteral("MS Sans Serif"))}, SmallPixelSize,
+                     QFont::Normal);
 }
 
 QFont OctetBoxFont() {

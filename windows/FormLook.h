@@ -22,14 +22,15 @@ inline QColor ToQColor(OleColor colour) {
     return QColor::fromRgb(ResolveColor(colour));
 }
 
-// "MS Sans Serif" 8.25 pt regular, the window's font. Where it is missing, Liberation Sans (the
-// metric twin of Arial) stands in: at 11 px its widths match the layout's ("Range" is 32 px wide,
-// "." 3 px, as designed), where DejaVu Sans runs about 15% wider and cuts off captions.
+// "MS Sans Serif" 8.25 pt regular, the window's font. Where it is missing, the one stand-in that
+// the buttons' captions use too (SubstituteFamily: Liberation Sans, whose widths at 11 px match
+// the layout's: "Range" is 32 px wide, "." 3 px, as designed).
 // Sizes are 96-dpi pixels (8.25 pt = 11 px), so the layout does not depend on the display's DPI.
 QFont MsSansSerifFont();
-// The octet boxes are 19 px wide for three digits of 5 px; Arial-width digits need 18 px and do
-// not fit beside the box's inner margins, so the boxes take the narrow cut of the same family,
-// whose digits are 5 px wide again.
+// The octet boxes are 19 px wide for three digits. A frameless Qt line edit keeps 2 px of margin
+// on each side, which leaves 15 px; Liberation Sans digits are 6 px wide at 11 px ("255" is
+// 18 px) and would scroll the first digit out of sight, so the boxes take the narrow cut of the
+// same family, whose "255" is 15 px.
 QFont OctetBoxFont();
 // "Verdana" 11.25 pt bold for the title, 15 px. DejaVu Sans (from Bitstream Vera, drawn in the
 // same wide, open style) stands in, and sets the title 183 x 18 against the designed 189 x 18.

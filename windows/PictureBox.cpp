@@ -18,7 +18,7 @@ void PictureBox::AccessiblePress() {
 
 void PictureBox::mousePressEvent(QMouseEvent* event) {
     if (event->button() == Qt::LeftButton) pressed_ = true;
-    emit MouseDown(event->globalPosition());
+    emit MouseDown(event->button(), event->globalPosition());
     event->accept();
 }
 

@@ -20,7 +20,7 @@ public:
     void AccessiblePress();
 
 signals:
-    void MouseDown(QPointF globalPosition);
+    void MouseDown(Qt::MouseButton button, QPointF globalPosition);
     void MouseMove();
     // A press and a release of the left button, both on the picture.
     void Click();

@@ -10,12 +10,13 @@ WindowDrag::WindowDrag(QWidget& window) : QObject(&window), window_(window) {
     window_.installEventFilter(this);
 }
 
-void WindowDrag::Begin(QPointF globalPressPosition) {
+void WindowDrag::Begin(Qt::MouseButton button, QPointF globalPressPosition) {
     emit Begun();
     if (following_) return;
     QWindow* handle = window_.windowHandle();
-    if (handle && handle->startSystemMove()) return;
+    if (button == Qt::LeftButton && handle && handle->startSystemMove()) return;
     following_ = true;
+    button_ = button;
     pointerStart_ = globalPressPosition;
     windowStart_ = window_.pos();
     // The press may have landed on a child (the title, the logo): the grab sends every move and
@@ -33,8 +34,9 @@ bool WindowDrag::eventFilter(QObject* watched, QEvent* event) {
             return true;
         }
         case QEvent::MouseButtonRelease: {
+            // Other buttons pressed and released meanwhile change nothing.
             const auto* release = static_cast<QMouseEvent*>(event);
-            if (release->buttons() == Qt::NoButton) End();
+            if (release->button() == button_) End();
             return true;
         }
         case QEvent::MouseButtonPress:
@@ -47,6 +49,7 @@ bool WindowDrag::eventFilter(QObject* watched, QEvent* event) {
 
 void WindowDrag::End() {
     following_ = false;
+    button_ = Qt::NoButton;
     window_.releaseMouse();
 }
 

@@ -8,7 +8,8 @@ namespace qv {
 class XpButtonWidget;
 
 // Presents an XP-style button to assistive technology as an ordinary push button: its name is the
-// caption as the user reads it, and its press action activates it like the access key does.
+// caption as the user reads it, its description the control's type name, and its press action
+// activates it like the access key does.
 class XpButtonAccessible : public QAccessibleWidget {
 public:
     explicit XpButtonAccessible(XpButtonWidget* widget);

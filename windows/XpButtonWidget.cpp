@@ -14,6 +14,7 @@
 
 #include "platform/FontMapping.h"
 #include "platform/WindowShape.h"
+#include "windows/KeyTranslation.h"
 #include "windows/XpButtonAccessible.h"
 
 namespace qv {
@@ -40,63 +41,18 @@ std::int16_t ShiftMask(Qt::KeyboardModifiers modifiers) {
     return mask;
 }
 
-// The virtual key code of a Qt key, for the keys a container may want to see; others give 0.
-std::int16_t VirtualKeyCode(int key) {
-    if ((key >= Qt::Key_A && key <= Qt::Key_Z) || (key >= Qt::Key_0 && key <= Qt::Key_9))
-        return static_cast<std::int16_t>(key);  // Qt and the classic codes agree here
-    if (key >= Qt::Key_F1 && key <= Qt::Key_F24)
-        return static_cast<std::int16_t>(112 + (key - Qt::Key_F1));
-    switch (key) {
-        case Qt::Key_Backspace:
-            return 8;
-        case Qt::Key_Tab:
-            return 9;
-        case Qt::Key_Return:
-        case Qt::Key_Enter:
-            return KeyCodeEnter;
-        case Qt::Key_Shift:
-            return 16;
-        case Qt::Key_Control:
-            return 17;
-        case Qt::Key_Alt:
-            return 18;
-        case Qt::Key_Pause:
-            return 19;
-        case Qt::Key_CapsLock:
-            return 20;
-        case Qt::Key_Escape:
-            return 27;
-        case Qt::Key_Space:
-            return KeyCodeSpace;
-        case Qt::Key_PageUp:
-            return 33;
-        case Qt::Key_PageDown:
-            return 34;
-        case Qt::Key_End:
-            return 35;
-        case Qt::Key_Home:
-            return 36;
-        case Qt::Key_Left:
-            return KeyCodeLeft;
-        case Qt::Key_Up:
-            return KeyCodeUp;
-        case Qt::Key_Right:
-            return KeyCodeRight;
-        case Qt::Key_Down:
-            return KeyCodeDown;
-        case Qt::Key_Insert:
-            return 45;
-        case Qt::Key_Delete:
-            return 46;
-        default:
-            return 0;
-    }
+// The key's classic code, from its place on the keyboard where the platform tells it.
+std::int16_t VirtualKeyCodeOf(const QKeyEvent& event) {
+    const std::uint32_t keycode = PlatformGivesXKeycodes() ? event.nativeScanCode() : 0;
+    return VirtualKeyCode(keycode, event.key(), event.modifiers());
 }
 
 }  // namespace
 
 XpButtonWidget::XpButtonWidget(const QString& instanceName, QWidget* parent)
     : QWidget(parent), instanceName_(instanceName), control_(*this, surface_) {
+    static const int registered = qRegisterMetaType<XpButtonWidget*>(VykXpButton::TypeName);
+    (void)registered;
     InstallXpButtonAccessibleFactory();
     setObjectName(instanceName);
     setMouseTracking(true);  // moves without a button are how the control notices the mouse coming
@@ -213,18 +169,18 @@ void XpButtonWidget::mouseReleaseEvent(QMouseEvent* event) {
 }
 
 void XpButtonWidget::keyPressEvent(QKeyEvent* event) {
-    const std::int16_t keyCode = VirtualKeyCode(event->key());
-    const QString text = event->text();
+    const std::int16_t keyCode = VirtualKeyCodeOf(*event);
+    const std::optional<std::int16_t> keyAscii =
+        KeyAsciiOf(event->text(), keyCode, event->modifiers());
     QPointer<XpButtonWidget> self(this);
     if (keyCode != 0) control_.UserControl_KeyDown(keyCode, ShiftMask(event->modifiers()));
-    if (self && !text.isEmpty())
-        control_.UserControl_KeyPress(static_cast<std::int16_t>(text.at(0).unicode()));
+    if (self && keyAscii) control_.UserControl_KeyPress(*keyAscii);
 }
 
 void XpButtonWidget::keyReleaseEvent(QKeyEvent* event) {
     // A held key repeats its key-down only, as the classic keyboard does.
     if (event->isAutoRepeat()) return;
-    const std::int16_t keyCode = VirtualKeyCode(event->key());
+    const std::int16_t keyCode = VirtualKeyCodeOf(*event);
     if (keyCode != 0) control_.UserControl_KeyUp(keyCode, ShiftMask(event->modifiers()));
 }
 

@@ -24,6 +24,9 @@ namespace qv {
 // image and turns the control's numbered events into signals.
 class XpButtonWidget : public QWidget, private ButtonHost {
     Q_OBJECT
+    // The control's type name (VykXpButton::TypeName), read from the meta-object by whoever finds
+    // one of these windows; QMetaType::fromName() knows the same name for the widget's pointer.
+    Q_CLASSINFO("TypeName", "Quorvalinth.VykXpButton")
 public:
     explicit XpButtonWidget(const QString& instanceName, QWidget* parent = nullptr);
     ~XpButtonWidget() override;

@@ -48,9 +48,12 @@ VykXpButton::VykXpButton(ButtonHost& host, DrawingSurface& surface)
     : host_(host), userControl_(surface) {}
 
 void VykXpButton::SetEnabled(std::int16_t newValue) {
-    EnabledFlag = newValue;
+    // Enabled is a boolean: whatever non-zero value comes in is stored as True. Kept as given, a
+    // value such as 1 would enable the window while the mouse-down handler, which asks for exactly
+    // True, refused every press.
+    EnabledFlag = newValue != 0 ? VbTrue : VbFalse;
     host_.PropertyChanged(KeyEnabled);
-    host_.SetEnabledState(newValue != 0);
+    host_.SetEnabledState(EnabledFlag != VbFalse);
     Redraw(0);
 }
 

@@ -30,6 +30,9 @@ public:
     VykXpButton(const VykXpButton&) = delete;
     VykXpButton& operator=(const VykXpButton&) = delete;
 
+    // The control's type as its hosts know it, and the name it reports about itself.
+    static constexpr char TypeName[] = "Quorvalinth.VykXpButton";
+
     // The drawing surface of the control's window: its persistent image, font and colours.
     DrawingSurface& UserControl() { return userControl_; }
     const DrawingSurface& UserControl() const { return userControl_; }

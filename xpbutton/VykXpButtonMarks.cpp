@@ -80,7 +80,9 @@ Rect VykXpButton::CaptionRect(int scaleWidth, int scaleHeight, int textHeight) {
 }
 
 void VykXpButton::DrawCaption() {
-    ClientRect = host_.GetClientRect();
+    // Read afresh into a copy of its own: painting never writes the instance fields, and ClientRect
+    // keeps what the last resize read.
+    const Rect clientRect = host_.GetClientRect();
 
     // The stored value goes to the surface unchanged; a system colour is resolved there.
     OleColor colour;
@@ -92,7 +94,7 @@ void VykXpButton::DrawCaption() {
         colour = userControl_.ForeColor();
     userControl_.SetTextColor(colour);
 
-    Rect measured = ClientRect;
+    Rect measured = clientRect;
     const int h = userControl_.DrawText(CaptionText, measured, DtCalcRect | DtWordBreak | DtCenter);
 
     Rect textRect = CaptionRect(userControl_.ScaleWidth(), userControl_.ScaleHeight(), h);

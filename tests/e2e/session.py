@@ -8,6 +8,7 @@ library reads the bus addresses from the environment when it is first loaded."""
 import os
 import random
 import selectors
+import shutil
 import signal
 import socket
 import subprocess
@@ -19,6 +20,8 @@ import time
 import xdisplay
 
 PROGRAM = os.environ.get("QUORVALINTH_PROGRAM", "")
+# "openbox" runs the session under that window manager, as users have one; empty: a bare X server.
+WINDOW_MANAGER = os.environ.get("QUORVALINTH_E2E_WM", "")
 SCREEN_WIDTH, SCREEN_HEIGHT = 1024, 768
 # The version comes from the build, through the test runner.
 MAIN_CAPTION = "Quorvalinth v" + os.environ.get("QUORVALINTH_VERSION", "")
@@ -43,7 +46,9 @@ class Session:
         self._groups = []
         self.program = None
         self.display = None
+        self.window_manager = ""
         self._output = None
+        self._temporary = []
 
     # --- services -------------------------------------------------------------------------
 
@@ -76,6 +81,21 @@ class Session:
         # the root window; the registry is then activated on that bus by the first client.
         self._spawn(["/usr/libexec/at-spi-bus-launcher", "--launch-immediately", "--a11y=1"])
         self.display = xdisplay.Display(os.environ["DISPLAY"])
+        if WINDOW_MANAGER:
+            self.start_window_manager(WINDOW_MANAGER)
+
+    def start_window_manager(self, name):
+        """Starts the window manager with its packaged defaults (a home and configuration folder
+        of its own, so no user's settings count) and waits until it manages the screen."""
+        home = tempfile.mkdtemp(prefix="quorvalinth-wm-")
+        self._temporary.append(home)
+        env = dict(os.environ, HOME=home, XDG_CONFIG_HOME=os.path.join(home, "config"),
+                   XDG_CACHE_HOME=os.path.join(home, "cache"),
+                   XDG_DATA_HOME=os.path.join(home, "data"))
+        manager = self._spawn([name, "--sm-disable"], env=env)
+        if not wait_until(self.display.window_manager_running, 10, 0.05):
+            raise RuntimeError("%s did not take the screen (status %s)" % (name, manager.poll()))
+        self.window_manager = name
 
     def start_program(self, extra_env=None):
         env = dict(os.environ)
@@ -128,6 +148,9 @@ class Session:
                     os.killpg(process.pid, signal.SIGKILL)
                     process.wait()
         self._groups = []
+        for folder in self._temporary:
+            shutil.rmtree(folder, ignore_errors=True)
+        self._temporary = []
 
     def _spawn(self, argv, group=True, **kwargs):
         kwargs.setdefault("stdout", subprocess.DEVNULL)

@@ -69,7 +69,11 @@ class Controls(unittest.TestCase):
                 self.assertFalse(self.window.is_checked(game))
         for caption in ("Refresh", "Quick refresh", "Cancel"):
             with self.subTest(caption):
-                self.assertIn("Press", ui.action_names(self.window.button(caption)))
+                button = self.window.button(caption)
+                self.assertIn("Press", ui.action_names(button))
+                # The control's type name: Qt's bridge has no class-name field and leaves the
+                # attributes empty, so the description carries it.
+                self.assertEqual(button.description, "Quorvalinth.VykXpButton")
         for glyph in ("Minimise", "Close"):
             with self.subTest(glyph):
                 shown = [g for g in self.window.find_all(lambda a: a is not None and a.name == glyph)
@@ -77,6 +81,19 @@ class Controls(unittest.TestCase):
                 self.assertEqual(len(shown), 1, "one %s glyph on the screen" % glyph)
                 self.assertEqual(shown[0].getRoleName(), "push button")
                 self.assertIn("Press", ui.action_names(shown[0]))
+
+    def test_check_boxes_are_whole_105_by_17_and_toggle_anywhere_on_it(self):
+        for game in ui.GAMES:
+            with self.subTest(game):
+                box = self.window.check_box(game)
+                self.assertEqual(ui.extents(box)[2:], (105, 17))
+                # Right of the caption and low on the control, short of the port box over the
+                # last 9 pixels: a classic check box toggles there too.
+                for dx, dy in ((90, 14), (1, 1)):
+                    before = self.window.is_checked(game)
+                    self.window.click(box, dx=dx, dy=dy)
+                    self.assertTrue(session.wait_until(
+                        lambda: self.window.is_checked(game) != before, 2), (dx, dy))
 
     def test_list_has_its_four_headers_and_progress_labels_start_empty(self):
         found = self.window.list_view()

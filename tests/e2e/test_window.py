@@ -3,6 +3,7 @@ white ground see-through, the borderless centred main window, dragging it by han
 lighting under the pointer, and the close glyph ending the process."""
 
 import os
+import re
 import signal
 import subprocess
 import time
@@ -61,13 +62,23 @@ def start_and_watch_splash():
     program = SESSION.start_program()
     log, shots, shape = [], [], None
     splash, mapped, main_mapped = None, False, False
+    # Under a window manager each window is put into a frame of the manager's, and the root window
+    # sees the frame mapped and unmapped: events of a frame count as its window's.
+    framed = {}
     left = (session.SCREEN_WIDTH - SPLASH_SIZE) // 2
     top = (session.SCREEN_HEIGHT - SPLASH_SIZE) // 2
     deadline = time.monotonic() + 30
     while not main_mapped and time.monotonic() < deadline:
-        for kind, window, width, height in display.pending_events():
+        for kind, window, width, height, parent in display.pending_events():
+            if kind == xdisplay.ReparentNotify:
+                frame = display.top_level_of(parent)
+                if frame and frame != window:
+                    framed[frame] = window
+                continue
+            window = framed.get(window, window)
             log.append((kind, window, width, height))
-            if kind == xdisplay.CreateNotify and (width, height) == (SPLASH_SIZE, SPLASH_SIZE):
+            if (kind == xdisplay.CreateNotify and splash is None
+                    and (width, height) == (SPLASH_SIZE, SPLASH_SIZE)):
                 splash = window
             elif window == splash and kind == xdisplay.MapNotify:
                 mapped = True
@@ -170,6 +181,12 @@ class StartUp(unittest.TestCase):
         # flags, functions, decorations, ...: the decorations field must say "none".
         self.assertEqual(hints.split("=")[-1].split(",")[2].strip(), "0x0", hints)
 
+    def test_window_icon_offers_both_of_its_images(self):
+        icon = subprocess.run(["xprop", "-id", self.window_id, "_NET_WM_ICON"],
+                              capture_output=True, text=True).stdout
+        sizes = sorted(set(re.findall(r"Icon \((\d+) x (\d+)\)", icon)))
+        self.assertEqual(sizes, [("16", "16"), ("32", "32")], icon[:200])
+
     def test_drag_areas_move_the_window_and_other_controls_do_not(self):
         window_id = SESSION.main_window_id()
         frame = self.window
@@ -180,6 +197,9 @@ class StartUp(unittest.TestCase):
              1, True),
             ("logo Image5", lambda x, y: ui.centre(frame.find("Logo")), 1, True),
             ("background, right button", lambda x, y: (x + 380, y + 225), 3, True),
+            ("title Label9, right button",
+             lambda x, y: ui.centre(frame.find("Find your quorvalinth", "label")), 3, True),
+            ("background, middle button", lambda x, y: (x + 380, y + 225), 2, True),
             ("found-server list", lambda x, y: ui.centre(frame.list_view()), 1, False),
             ("a '.' label", lambda x, y: ui.centre(frame.find(".", "label")), 1, False),
             ("Range label", lambda x, y: ui.centre(frame.find("Range", "label")), 1, False),
@@ -201,6 +221,14 @@ class StartUp(unittest.TestCase):
                     lambda: SESSION.window_geometry(window_id)[:2] == expected, 2, 0.05)
                 time.sleep(0.15)
                 self.assertEqual(SESSION.window_geometry(window_id)[:2], expected)
+                # With the button up the pointer goes on: the window stays where the drag left
+                # it (a window manager's own move would wait for a left-button release).
+                for step in (1, 2, 3):
+                    SESSION.move_pointer(px + travel[0] + 15 * step, py + travel[1] + 10 * step)
+                    time.sleep(0.05)
+                time.sleep(0.2)
+                self.assertEqual(SESSION.window_geometry(window_id)[:2], expected,
+                                 "the window went on after the release")
                 # Back the other way, so that the window stays well inside the screen.
                 travel = (-travel[0], -travel[1]) if moves else travel
 
@@ -227,6 +255,42 @@ class StartUp(unittest.TestCase):
                 SESSION.move_pointer(*background)
                 self.assertTrue(session.wait_until(lambda: colour() == GLYPH_NORMAL, 2),
                                 "%s glyph stays %s back on the background" % (name, colour()))
+
+
+class Keys(unittest.TestCase):
+    """Real keys on the focused Refresh button: only the key pressed last, released, clicks it."""
+
+    @classmethod
+    def setUpClass(cls):
+        SESSION.start_program()
+        cls.window = ui.MainWindow(SESSION)
+
+    @classmethod
+    def tearDownClass(cls):
+        SESSION.program.kill()
+        SESSION.program.wait()
+
+    def test_a_key_between_enter_down_and_up_keeps_the_click_back(self):
+        window = self.window
+        # Two loopback addresses and no game ticked: a click scans them and launches nothing.
+        third = session.quiet_third_octet()
+        window.set_range("127.0.%d.1" % third, "127.0.%d.2" % third, typed=False)
+        # Keys go to the window under the pointer on a bare X server: the pointer rests on the
+        # "Range" label, where a click does nothing.
+        window.click(window.find("Range", "label"))
+        refresh = window.button("Refresh")
+        refresh.queryComponent().grabFocus()
+        self.assertTrue(session.wait_until(
+            lambda: refresh.getState().contains(ui.pyatspi.STATE_FOCUSED), 3))
+        for between in ("comma", "exclam", "KP_Add", "Menu"):
+            with self.subTest(between):
+                SESSION.xdotool("keydown", "Return", "keydown", between, "keyup", "Return",
+                                "keyup", between)
+                time.sleep(0.5)
+                self.assertEqual(window.progress_labels(), ["", ""], "Refresh was clicked")
+        # The same key pressed and released does click it, so the test sees a click.
+        SESSION.xdotool("key", "Return")
+        self.assertTrue(window.wait_scan_end(2, timeout=5), window.progress_labels())
 
 
 class CloseGlyph(unittest.TestCase):

@@ -28,6 +28,15 @@ _x11.XSelectInput.argtypes = [ctypes.c_void_p, _ulong, ctypes.c_long]
 _x11.XPending.argtypes = [ctypes.c_void_p]
 _x11.XNextEvent.argtypes = [ctypes.c_void_p, ctypes.c_void_p]
 _x11.XFree.argtypes = [ctypes.c_void_p]
+_x11.XInternAtom.restype = _ulong
+_x11.XInternAtom.argtypes = [ctypes.c_void_p, ctypes.c_char_p, ctypes.c_int]
+_x11.XGetWindowProperty.argtypes = [ctypes.c_void_p, _ulong, _ulong, ctypes.c_long, ctypes.c_long,
+                                    ctypes.c_int, _ulong, ctypes.POINTER(_ulong),
+                                    ctypes.POINTER(ctypes.c_int), ctypes.POINTER(_ulong),
+                                    ctypes.POINTER(_ulong), ctypes.POINTER(ctypes.c_void_p)]
+_x11.XQueryTree.argtypes = [ctypes.c_void_p, _ulong, ctypes.POINTER(_ulong),
+                            ctypes.POINTER(_ulong), ctypes.POINTER(ctypes.c_void_p),
+                            ctypes.POINTER(ctypes.c_uint)]
 _x11.XSetErrorHandler.restype = ctypes.c_void_p
 _x11.XSetErrorHandler.argtypes = [ctypes.c_void_p]
 _x11.XStringToKeysym.restype = _ulong
@@ -46,7 +55,7 @@ _xext.XShapeGetRectangles.argtypes = [ctypes.c_void_p, _ulong, ctypes.c_int,
 ZPixmap = 2
 AllPlanes = 0xFFFFFFFF
 SubstructureNotifyMask = 1 << 19
-CreateNotify, DestroyNotify, UnmapNotify, MapNotify = 16, 17, 18, 19
+CreateNotify, DestroyNotify, UnmapNotify, MapNotify, ReparentNotify = 16, 17, 18, 19, 21
 ShapeBounding = 0
 
 # A window can vanish between an event and a query about it; Xlib's default handler would end
@@ -152,20 +161,51 @@ class Display:
         _xtst.XTestFakeKeyEvent(self._dpy, code, 0, 0)
         _x11.XSync(self._dpy, 0)
 
+    def window_manager_running(self):
+        """True once a window manager that follows the desktop conventions has taken the screen:
+        it names its check window on the root window."""
+        atom = _x11.XInternAtom(self._dpy, b"_NET_SUPPORTING_WM_CHECK", 0)
+        kind, fmt = _ulong(0), ctypes.c_int(0)
+        count, after, data = _ulong(0), _ulong(0), ctypes.c_void_p()
+        status = _x11.XGetWindowProperty(self._dpy, self.root, atom, 0, 1, 0, 0, ctypes.byref(kind),
+                                         ctypes.byref(fmt), ctypes.byref(count),
+                                         ctypes.byref(after), ctypes.byref(data))
+        if data:
+            _x11.XFree(data)
+        return status == 0 and count.value > 0
+
     def watch_top_levels(self):
         _x11.XSelectInput(self._dpy, self.root, SubstructureNotifyMask)
         _x11.XSync(self._dpy, 0)
 
     def pending_events(self):
-        """Structure events of top-level windows since the last call: (type, window, w, h)."""
+        """Structure events of top-level windows since the last call: (type, window, w, h,
+        parent); the size only for CreateNotify, the new parent only for ReparentNotify."""
         events = []
         while _x11.XPending(self._dpy):
             _x11.XNextEvent(self._dpy, self._event)
             kind = ctypes.c_int.from_buffer(self._event, 0).value
             window = _ulong.from_buffer(self._event, 40).value
-            width = height = 0
+            width = height = parent = 0
             if kind == CreateNotify:
                 width = ctypes.c_int.from_buffer(self._event, 56).value
                 height = ctypes.c_int.from_buffer(self._event, 60).value
-            events.append((kind, window, width, height))
+            elif kind == ReparentNotify:
+                parent = _ulong.from_buffer(self._event, 48).value
+            events.append((kind, window, width, height, parent))
         return events
+
+    def top_level_of(self, window):
+        """The child of the root window that holds `window`: under a window manager, its
+        frame; `window` itself when it is a child of the root; None when it is gone."""
+        root, parent = _ulong(0), _ulong(0)
+        children, count = ctypes.c_void_p(), ctypes.c_uint(0)
+        while True:
+            if not _x11.XQueryTree(self._dpy, window, ctypes.byref(root), ctypes.byref(parent),
+                                   ctypes.byref(children), ctypes.byref(count)):
+                return None
+            if children:
+                _x11.XFree(children)
+            if parent.value == root.value:
+                return window
+            window = parent.value

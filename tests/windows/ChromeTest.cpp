@@ -2,6 +2,7 @@
 
 #include <QAccessible>
 #include <QAccessibleActionInterface>
+#include <QCheckBox>
 #include <QMouseEvent>
 #include <QSignalSpy>
 #include <QTest>
@@ -113,6 +114,30 @@ TEST_F(Chrome, AccessiblePressActsFromTheEventLoop) {
     minimise->actionInterface()->doAction(QAccessibleActionInterface::pressAction());
     QCoreApplication::processEvents();
     EXPECT_TRUE(form1().windowState() & Qt::WindowMinimized);
+}
+
+TEST_F(Chrome, GameCheckBoxesToggleAnywhereOnTheirAreaAndShowItWhole) {
+    for (QCheckBox* check : c().Check1) {
+        SCOPED_TRACE(check->text().toStdString());
+        // Corners and the empty stretch right of the caption, short of the port box that lies
+        // over the last 9 pixels.
+        for (const QPoint local : {QPoint(0, 0), QPoint(90, 8), QPoint(60, 16), QPoint(2, 15)}) {
+            const Qt::CheckState before = check->checkState();
+            ClickWhatIsAt(check->pos() + local);
+            EXPECT_NE(check->checkState(), before) << local.x() << "," << local.y();
+        }
+        QAccessibleInterface* shown = QAccessible::queryAccessibleInterface(check);
+        ASSERT_NE(shown, nullptr);
+        EXPECT_EQ(shown->role(), QAccessible::CheckBox);
+        EXPECT_EQ(shown->rect(), QRect(check->mapToGlobal(QPoint(0, 0)), QSize(105, 17)));
+        EXPECT_EQ(shown->text(QAccessible::Name), check->text());
+        const bool wasChecked = check->isChecked();
+        EXPECT_EQ(shown->state().checked, wasChecked);
+        ASSERT_NE(shown->actionInterface(), nullptr);
+        shown->actionInterface()->doAction(QAccessibleActionInterface::toggleAction());
+        EXPECT_NE(check->isChecked(), wasChecked);
+        EXPECT_EQ(shown->state().checked, !wasChecked);
+    }
 }
 
 struct PressCase {

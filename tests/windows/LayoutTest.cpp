@@ -2,20 +2,26 @@
 
 #include <QAbstractItemModel>
 #include <QCheckBox>
+#include <QFontDatabase>
 #include <QFontInfo>
+#include <QFontMetrics>
 #include <QHeaderView>
 #include <QLabel>
 #include <QLineEdit>
 #include <QScrollBar>
+#include <QStyle>
+#include <QStyleOptionButton>
 #include <QTest>
 #include <QTreeView>
 
 #include "WindowsTestSupport.h"
+#include "platform/FontMapping.h"
 #include "platform/ReportList.h"
 #include "windows/FormLabel.h"
 #include "windows/PictureBox.h"
 #include "windows/PictureContainer.h"
 #include "windows/ProgressLabel.h"
+#include "windows/XpButtonWidget.h"
 
 namespace qv {
 namespace {
@@ -129,6 +135,40 @@ TEST(Layout, WindowFontsAreTheStandInsAtFixedPixelSizes) {
     EXPECT_NEAR(form1.Controls().Label9->height(), 18, 2);
     EXPECT_EQ(form1.Controls().Label1->size(),
               QSize(FormLabel::MinimumWidth, form1.Controls().Label1->height()));
+}
+
+TEST(Layout, ButtonsAndWindowShareOneStandInAndEveryCaptionFits) {
+    Form1 form1;
+    const auto& c = form1.Controls();
+    const QString windowFamily = QFontInfo(c.Label2->font()).family();
+    for (XpButtonWidget* button : {c.VykXpButton1, c.VykXpButton2, c.VykXpButton3}) {
+        SCOPED_TRACE(button->objectName().toStdString());
+        const QFont caption = ToQFont(button->control().Font());
+        EXPECT_EQ(QFontInfo(caption).family(), windowFamily);
+        EXPECT_LE(QFontMetrics(caption).horizontalAdvance(button->control().Caption()),
+                  button->width() - 4);
+    }
+    if (QFontDatabase::families().contains(QStringLiteral("Liberation Sans")))
+        EXPECT_EQ(windowFamily, "Liberation Sans");
+    // "Range" keeps its designed width.
+    EXPECT_EQ(c.Label2->width(), 32);
+    // Each game's caption fits between its box and the port box lying over the last 9 pixels.
+    for (QCheckBox* check : c.Check1) {
+        QStyleOptionButton option;
+        option.initFrom(check);
+        const int textLeft =
+            check->style()->subElementRect(QStyle::SE_CheckBoxContents, &option, check).left();
+        EXPECT_LE(textLeft + check->fontMetrics().horizontalAdvance(check->text()),
+                  check->width() - 9)
+            << check->text().toStdString();
+    }
+}
+
+TEST(Layout, WindowIconKeepsBothOfItsImages) {
+    Form1 form1;
+    const QList<QSize> sizes = form1.windowIcon().availableSizes();
+    EXPECT_TRUE(sizes.contains(QSize(16, 16)));
+    EXPECT_TRUE(sizes.contains(QSize(32, 32)));
 }
 
 TEST(Layout, OctetBoxesRefuseAFourthCharacterAndPortBoxesTakeAnyLength) {

@@ -10,7 +10,9 @@
 
 #include "WindowsTestSupport.h"
 #include "platform/EpollProbeSet.h"
+#include "platform/WindowPlatform.h"
 #include "scanner/Scanner.h"
+#include "windows/StartUp.h"
 #include "windows/VersionText.h"
 
 namespace qv {
@@ -53,22 +55,29 @@ struct FirstShow : QObject {
     }
 };
 
-TEST(Startup, MainWindowIsReadyAndSplashGoneWhenFirstShown) {
-    Form1 form1;
-    form1.endProgram = [] {};
-    FirstShow first;
-    first.form1 = &form1;
-    form1.installEventFilter(&first);
-    form1.Winsock1().SetLocalAddressOverride(QStringLiteral("127.0.3.9"));
-    bool splashVisibleAtLoad = false;
-    Form1* main = &form1;
-    form1.SetSplash(std::make_unique<Form2>([&, main] {
-        splashVisibleAtLoad = main->Splash() && main->Splash()->isVisible();
-        main->Show();
-    }));
-    EXPECT_EQ(form1.windowTitle(), "Quorvalinth");
-    form1.Splash()->Form_Load();
+// The splash window, when one is loaded and shown.
+Form2* SplashOnScreen() {
+    for (QWidget* window : QApplication::topLevelWidgets())
+        if (auto* splash = qobject_cast<Form2*>(window); splash && splash->isVisible())
+            return splash;
+    return nullptr;
+}
 
+TEST(Startup, MainWindowIsReadyAndSplashGoneWhenFirstShown) {
+    FirstShow first;
+    bool splashVisibleAtLoad = false;
+    QString captionBeforeLoad;
+    StartUp startUp([&](Form1& form1) {
+        form1.endProgram = [] {};
+        first.form1 = &form1;
+        form1.installEventFilter(&first);
+        form1.Winsock1().SetLocalAddressOverride(QStringLiteral("127.0.3.9"));
+        splashVisibleAtLoad = form1.Splash() == nullptr && SplashOnScreen() != nullptr;
+        captionBeforeLoad = form1.windowTitle();
+    });
+    startUp.Run();
+    Form1& form1 = *startUp.MainWindow();
+    EXPECT_EQ(captionBeforeLoad, "Quorvalinth");
     EXPECT_TRUE(splashVisibleAtLoad);
     ASSERT_TRUE(first.seen);
     EXPECT_TRUE(first.splashGone);
@@ -81,6 +90,53 @@ TEST(Startup, MainWindowIsReadyAndSplashGoneWhenFirstShown) {
     EXPECT_EQ(first.lastTarget, "127.0.10.20");
     EXPECT_EQ(first.timeout, 5);
     EXPECT_EQ(form1.focusWidget(), static_cast<QWidget*>(form1.Controls().ListView1));
+}
+
+TEST(Startup, MainWindowIsBuiltOnlyOnceTheSplashIsOnTheScreen) {
+    // What stood when the main window had just been built: the splash on the screen, and the
+    // window's controls and probe set built with it.
+    QStringList builtWhile;
+    StartUp startUp([&](Form1& form1) {
+        builtWhile << (SplashOnScreen() ? QStringLiteral("splash shown")
+                                        : QStringLiteral("no splash"));
+        builtWhile << (form1.Controls().ListView1 && form1.Controls().VykXpButton1
+                           ? QStringLiteral("controls")
+                           : QStringLiteral("no controls"));
+        builtWhile << form1.Winsock1().objectName();
+    });
+    EXPECT_EQ(startUp.MainWindow(), nullptr);
+    startUp.Run();
+    ASSERT_NE(startUp.MainWindow(), nullptr);
+    EXPECT_EQ(builtWhile, (QStringList{"splash shown", "controls", "Winsock1(0)"}));
+    EXPECT_EQ(SplashOnScreen(), nullptr);
+    EXPECT_TRUE(startUp.MainWindow()->isVisible());
+}
+
+TEST(Startup, WindowRunsOnXcbUnlessTheUserNamesAPlatformAndRefusesWithoutADisplay) {
+    const struct Case {
+        const char* what;
+        WindowPlatformInputs inputs;
+        bool refused, forceXcb;
+    } cases[] = {
+        {"X session", {"", "", ":0", false}, false, true},
+        {"no display", {"", "", "", false}, true, false},
+        {"-display on the command line", {"", "", "", true}, false, true},
+        {"user names xcb, no display", {"xcb", "", "", false}, true, false},
+        {"user names xcb with options", {"xcb:nograb", "", ":0", false}, false, false},
+        {"user names offscreen", {"offscreen", "", "", false}, false, false},
+        {"user names wayland", {"wayland", "", ":0", false}, false, false},
+        {"-platform wins over the variable", {"xcb", "offscreen", "", false}, false, false},
+        {"-platform xcb without a display", {"offscreen", "xcb", "", false}, true, false},
+    };
+    for (const Case& c : cases) {
+        const WindowPlatformChoice choice = ChooseWindowPlatform(c.inputs);
+        EXPECT_EQ(!choice.refusal.empty(), c.refused) << c.what;
+        EXPECT_EQ(choice.forceXcb, c.forceXcb) << c.what;
+        if (c.refused) {
+            EXPECT_EQ(choice.refusal.find('\n'), std::string::npos) << c.what;
+            EXPECT_NE(choice.refusal.find("quorvalinth-scan"), std::string::npos) << c.what;
+        }
+    }
 }
 
 TEST(Startup, VersionTexts) {

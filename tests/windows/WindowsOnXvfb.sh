@@ -1,14 +1,19 @@
 #!/usr/bin/env bash
-# The real program on a real X server without a window manager: the main window opens borderless,
-# 470 x 302 and centred; a press on the bare background drags it by the pointer's travel; the lit
-# close glyph ends the process with status 0. Usage: WindowsOnXvfb.sh path/to/quorvalinth
+# The real program on a real X server, bare or under a window manager: the main window opens
+# borderless, 470 x 302 and centred; a press on the bare background with the left or the right
+# button drags it by the pointer's travel, and once the button is up the window stays put while the
+# pointer moves on; the lit close glyph ends the process with status 0.
+# Usage: WindowsOnXvfb.sh path/to/quorvalinth [openbox]
 set -uo pipefail
 program=$1
+window_manager=${2:-}
 work=$(mktemp -d)
 xvfb_pid=""
+wm_pid=""
 app_pid=""
 cleanup() {
     [[ -n $app_pid ]] && kill "$app_pid" 2>/dev/null
+    [[ -n $wm_pid ]] && kill "$wm_pid" 2>/dev/null
     [[ -n $xvfb_pid ]] && kill "$xvfb_pid" 2>/dev/null
     rm -rf "$work"
 }
@@ -21,6 +26,19 @@ for _ in $(seq 50); do [[ -s $work/display ]] && break; sleep 0.1; done
 [[ -s $work/display ]] || fail "Xvfb did not start"
 unset QT_QPA_PLATFORM
 export DISPLAY=":$(head -n1 "$work/display")"
+
+if [[ -n $window_manager ]]; then
+    # Its packaged defaults: a home of its own, so no user's settings count.
+    HOME=$work XDG_CONFIG_HOME=$work/config XDG_CACHE_HOME=$work/cache \
+        "$window_manager" --sm-disable >/dev/null 2>&1 &
+    wm_pid=$!
+    for _ in $(seq 100); do
+        xprop -root _NET_SUPPORTING_WM_CHECK 2>/dev/null | grep -q 'window id' && break
+        sleep 0.1
+    done
+    xprop -root _NET_SUPPORTING_WM_CHECK 2>/dev/null | grep -q 'window id' ||
+        fail "$window_manager did not take the screen"
+fi
 
 # Loopback only: the suggested range must never reach a real network.
 QUORVALINTH_LOCAL_ADDRESS=127.0.1.1 "$program" >/dev/null 2>&1 &
@@ -40,18 +58,36 @@ read -r x y w h < <(geometry)
 decorations=$(xprop -id "$window" _MOTIF_WM_HINTS | sed 's/.*= //' | awk -F', ' '{print $3}')
 [[ $decorations == 0x0 ]] || fail "window asks for decorations ($decorations)"
 
-# Drag from the bare background below the title band by (60, 30).
-xdotool mousemove $((x + 200)) $((y + 40))
-sleep 0.2
-xdotool mousedown 1
-for step in 1 2 3; do
-    xdotool mousemove $((x + 200 + 20 * step)) $((y + 40 + 10 * step))
-    sleep 0.1
-done
-xdotool mouseup 1
-sleep 0.3
+# Drag from the bare background below the title band by (60, 30) with the left button (1), then
+# back by (-60, -30) with the right one (3). After the release the pointer goes on without a button:
+# the window must not follow it.
+drag() {
+    local button=$1 dx=$2 dy=$3 sx sy
+    read -r sx sy _ _ < <(geometry)
+    xdotool mousemove $((sx + 200)) $((sy + 40))
+    sleep 0.2
+    xdotool mousedown "$button"
+    for step in 1 2 3; do
+        xdotool mousemove $((sx + 200 + dx * step / 3)) $((sy + 40 + dy * step / 3))
+        sleep 0.1
+    done
+    xdotool mouseup "$button"
+    sleep 0.3
+    read -r nx ny _ _ < <(geometry)
+    [[ "$nx,$ny" == "$((sx + dx)),$((sy + dy))" ]] ||
+        fail "button $button: drag moved the window from $sx,$sy to $nx,$ny"
+    for step in 1 2 3; do
+        xdotool mousemove $((sx + 200 + dx + 25 * step)) $((sy + 40 + dy + 15 * step))
+        sleep 0.1
+    done
+    sleep 0.3
+    read -r nx ny _ _ < <(geometry)
+    [[ "$nx,$ny" == "$((sx + dx)),$((sy + dy))" ]] ||
+        fail "button $button: after the release the window went on to $nx,$ny"
+}
+drag 1 60 30
+drag 3 -60 -30
 read -r nx ny _ _ < <(geometry)
-[[ "$nx,$ny" == "$((x + 60)),$((y + 30))" ]] || fail "drag moved the window to $nx,$ny"
 
 # Light the close glyph by moving onto it, then click it.
 xdotool mousemove $((nx + 445)) $((ny + 15))
@@ -65,4 +101,4 @@ wait "$app_pid"
 status=$?
 app_pid=""
 [[ $status -eq 0 ]] || fail "exit status $status"
-echo "4 passed, 0 failed"
+echo "6 passed, 0 failed"

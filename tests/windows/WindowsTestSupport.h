@@ -7,22 +7,22 @@
 
 #include "windows/Form1.h"
 #include "windows/Form2.h"
+#include "windows/StartUp.h"
 
 namespace qv::test {
 
-// A main window started the way the program starts it (splash first), with the close glyph's
-// ending of the process replaced by a counter.
+// A main window started the way the program starts it (splash first, the main window built in the
+// splash's load step), with the close glyph's ending of the process replaced by a counter.
 struct StartedWindows {
-    std::unique_ptr<Form1> form1 = std::make_unique<Form1>();
     int endRequests = 0;
+    StartUp startUp{[this](Form1& main) { main.endProgram = [this] { ++endRequests; }; }};
+    Form1* form1 = nullptr;
 
     StartedWindows() {
-        form1->endProgram = [this] { ++endRequests; };
-        Form1* main = form1.get();
-        form1->SetSplash(std::make_unique<Form2>([main] { main->Show(); }));
-        form1->Splash()->Form_Load();
-        QApplication::setActiveWindow(form1.get());
-        (void)QTest::qWaitForWindowExposed(form1.get());
+        startUp.Run();
+        form1 = startUp.MainWindow();
+        QApplication::setActiveWindow(form1);
+        (void)QTest::qWaitForWindowExposed(form1);
     }
 };
 

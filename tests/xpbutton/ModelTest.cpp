@@ -72,6 +72,26 @@ TEST_F(Fixture, SettersRepaintMarkAndUpdateTheAccessKeyInTheirOrder) {
     EXPECT_EQ(button.ForeHover(), Rgb(4, 5, 6));
 }
 
+TEST_F(Fixture, EnabledStoresTrueForEveryNonZeroValueAndThePressesGoThrough) {
+    // A value such as 1 (what a C++ true becomes) must not leave a window that looks enabled while
+    // the press handler, which asks for exactly True, refuses it.
+    button.UserControl_InitProperties();
+    button.UserControl_Resize();
+    const struct {
+        std::int16_t given, stored;
+    } cases[] = {{1, VbTrue}, {5, VbTrue}, {-2, VbTrue}, {VbTrue, VbTrue}, {0, VbFalse}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.given);
+        button.SetEnabled(VbFalse);
+        button.SetEnabled(c.given);
+        EXPECT_EQ(button.Enabled(), c.stored);
+        EXPECT_EQ(host.enabledState, c.stored != VbFalse);
+        host.Clear();
+        button.UserControl_MouseDown(ButtonLeft, 0, 3, 3);
+        EXPECT_EQ(host.events.size(), c.stored == VbTrue ? 1u : 0u);
+    }
+}
+
 PropertyBag MainWindowSet(const QString& caption) {
     PropertyBag bag;
     bag.Write("_extentx", 2566);

@@ -357,6 +357,21 @@ TEST(SystemColors, ResolveThroughTheApplicationPalette) {
     for (const auto& c : cases) EXPECT_EQ(ResolveColor(c.stored), c.drawn) << std::hex << c.stored;
 }
 
+TEST(ButtonCaption, PaintingLeavesClientRectAsTheLastResizeRecordedIt) {
+    // The window has grown, but its resize notification has not come yet: the caption is laid out
+    // on the window's present width, and ClientRect still holds what the last resize read, which
+    // the frame goes on using until the resize comes.
+    ButtonUnderTest t(75, 23, QStringLiteral("Refresh"));
+    t.host.width = 120;
+    t.host.height = 30;
+    for (Look look : {Look::Normal, Look::Hovered, Look::Pressed, Look::Disabled}) {
+        t.Show(look);
+        EXPECT_EQ(t.button.ClientRect, (Rect{0, 0, 75, 23})) << Name(look);
+    }
+    t.button.UserControl_Resize();
+    EXPECT_EQ(t.button.ClientRect, (Rect{0, 0, 120, 30}));
+}
+
 TEST(ButtonCaption, StaysInsideItsCentredRectangle) {
     ButtonUnderTest t(75, 23, QStringLiteral("Refresh"));
     t.button.UserControl().SetForeColor(Rgb(255, 0, 0));

@@ -190,6 +190,30 @@ TEST_F(Window, SpaceAndEnterHeldWithSpace) {
     QTest::keyRelease(b, Qt::Key_Space);
 }
 
+TEST_F(Window, EveryKeyIsAKeyDownSoOnlyTheSameKeyReleasedClicks) {
+    XpButtonWidget* b = buttons[0];
+    b->setFocus();
+    // A key between the press and the release of Enter becomes the last key down, whatever it is.
+    for (Qt::Key between : {Qt::Key_Comma, Qt::Key_Exclam, Qt::Key_Menu, Qt::Key_NumLock}) {
+        SCOPED_TRACE(between);
+        QTest::keyPress(b, Qt::Key_Return);
+        QTest::keyPress(b, between);
+        EXPECT_NE(b->control().LastKeyCode, 13);
+        QTest::keyRelease(b, Qt::Key_Return);
+        QTest::keyRelease(b, between);
+        const QStringList log = Take();
+        EXPECT_FALSE(log.contains("b1.Click")) << log.join(' ').toStdString();
+        EXPECT_EQ(log.filter("b1.KeyDown").size(), 2) << log.join(' ').toStdString();
+    }
+    // Delete raises its key events and types nothing.
+    QTest::keyClick(b, Qt::Key_Delete);
+    EXPECT_EQ(Take(), (QStringList{"b1.KeyDown(46,0)", "b1.KeyUp(46,0)"}));
+    // A shifted digit is its digit key, and types its character; Shift is a key of its own.
+    QTest::keyClick(b, Qt::Key_Exclam, Qt::ShiftModifier);
+    EXPECT_EQ(Take(), (QStringList{"b1.KeyDown(16,1)", "b1.KeyDown(49,1)", "b1.KeyPress(33)",
+                                   "b1.KeyUp(49,1)", "b1.KeyUp(16,0)"}));
+}
+
 TEST_F(Window, ArrowKeysMoveTheFocusAfterKeyDown) {
     QWidget* focusAtKeyDown = nullptr;
     for (XpButtonWidget* b : buttons)
@@ -283,6 +307,25 @@ TEST_F(Window, AccessiblePressIsQueuedAndClicks) {
     iface->actionInterface()->doAction(QAccessibleActionInterface::pressAction());
     EXPECT_TRUE(Take().isEmpty());  // answered at once
     QTRY_VERIFY(log.contains("b1.Click"));
+}
+
+TEST_F(Window, ReportsItsTypeNameToAssistiveTechnologyAndThroughItsMetaObject) {
+    const QString typeName = QStringLiteral("Quorvalinth.VykXpButton");
+    QAccessibleInterface* iface = QAccessible::queryAccessibleInterface(buttons[1]);
+    ASSERT_NE(iface, nullptr);
+    EXPECT_EQ(iface->text(QAccessible::Description), typeName);
+    // A description the host gives wins: it is meant for the user.
+    buttons[2]->setAccessibleDescription(QStringLiteral("Stops the search"));
+    EXPECT_EQ(QAccessible::queryAccessibleInterface(buttons[2])->text(QAccessible::Description),
+              "Stops the search");
+
+    const QMetaObject* meta = buttons[0]->metaObject();
+    const int info = meta->indexOfClassInfo("TypeName");
+    ASSERT_GE(info, 0);
+    EXPECT_EQ(QString::fromLatin1(meta->classInfo(info).value()), typeName);
+    const QMetaType registered = QMetaType::fromName(typeName.toLatin1());
+    ASSERT_TRUE(registered.isValid());
+    EXPECT_EQ(registered.metaObject(), &XpButtonWidget::staticMetaObject);
 }
 
 TEST_F(Window, LoadedInstancesShowTheirImageAndSaveOnlyWhatDiffers) {

@@ -1,0 +1,63 @@
+#include "windows/GameCheckBox.h"
+
+namespace qv {
+
+GameCheckBox::GameCheckBox(const QString& caption, QWidget* parent) : QCheckBox(caption, parent) {
+    GameCheckBoxAccessible::Install();
+}
+
+bool GameCheckBox::hitButton(const QPoint& position) const {
+    return rect().contains(position);
+}
+
+GameCheckBoxAccessible::GameCheckBoxAccessible(GameCheckBox* box)
+    : QAccessibleWidget(box, QAccessible::CheckBox) {}
+
+GameCheckBox* GameCheckBoxAccessible::box() const {
+    return static_cast<GameCheckBox*>(widget());
+}
+
+QString GameCheckBoxAccessible::text(QAccessible::Text t) const {
+    if (t == QAccessible::Name && box()->accessibleName().isEmpty()) {
+        QString caption = box()->text();
+        return caption.remove(QLatin1Char('&'));
+    }
+    return QAccessibleWidget::text(t);
+}
+
+QAccessible::State GameCheckBoxAccessible::state() const {
+    QAccessible::State s = QAccessibleWidget::state();
+    s.checkable = true;
+    s.checked = box()->checkState() == Qt::Checked;
+    s.checkStateMixed = box()->checkState() == Qt::PartiallyChecked;
+    s.pressed = box()->isDown();
+    return s;
+}
+
+QStringList GameCheckBoxAccessible::actionNames() const {
+    if (!box()->isEnabled()) return QAccessibleWidget::actionNames();
+    return QStringList{toggleAction()} + QAccessibleWidget::actionNames();
+}
+
+void GameCheckBoxAccessible::doAction(const QString& actionName) {
+    // A click, as the user's: the box toggles and says so.
+    if (actionName == toggleAction() && box()->isEnabled())
+        box()->click();
+    else
+        QAccessibleWidget::doAction(actionName);
+}
+
+void GameCheckBoxAccessible::Install() {
+    static const bool installed = [] {
+        QAccessible::installFactory(&GameCheckBoxAccessible::Factory);
+        return true;
+    }();
+    (void)installed;
+}
+
+QAccessibleInterface* GameCheckBoxAccessible::Factory(const QString&, QObject* object) {
+    if (auto* box = qobject_cast<GameCheckBox*>(object)) return new GameCheckBoxAccessible(box);
+    return nullptr;
+}
+
+}  // namespace qv

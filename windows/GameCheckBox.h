@@ -1,0 +1,40 @@
+#pragma once
+
+#include <QAccessibleWidget>
+#include <QCheckBox>
+
+namespace qv {
+
+// A check box of the game table. A classic check box toggles on a press anywhere on its client
+// area, not only on its box and caption as Qt's does, and assistive technology sees the whole
+// control too.
+class GameCheckBox : public QCheckBox {
+    Q_OBJECT
+public:
+    GameCheckBox(const QString& caption, QWidget* parent);
+
+protected:
+    bool hitButton(const QPoint& position) const override;
+};
+
+// What an assistive-technology client sees of a game check box: a check box whose extents are the
+// whole control (Qt's own interface reports only the box and caption), with its checked state and
+// a toggle action.
+class GameCheckBoxAccessible : public QAccessibleWidget {
+public:
+    explicit GameCheckBoxAccessible(GameCheckBox* box);
+
+    QString text(QAccessible::Text t) const override;
+    QAccessible::State state() const override;
+    QStringList actionNames() const override;
+    void doAction(const QString& actionName) override;
+
+    // Registers the factory with Qt's accessibility layer once per process.
+    static void Install();
+
+private:
+    GameCheckBox* box() const;
+    static QAccessibleInterface* Factory(const QString& className, QObject* object);
+};
+
+}  // namespace qv
