@@ -16,7 +16,7 @@ packages=(
     xvfb xauth x11-utils xdotool openbox
     fonts-dejavu-core fonts-liberation
     dbus-x11 at-spi2-core python3 python3-pyatspi
-    nmap iproute2 nftables
+    nmap iproute2 nftables qstat
     clang libclang-rt-14-dev clang-format
 )
 
@@ -71,7 +71,8 @@ sanitized_tests() {
 # fuzz/seeds/ and keeping what it finds in build-fuzz/corpus/.
 fuzz_briefly() {
     sanitizer_environment
-    local targets=(fuzz_address_list fuzz_access_key fuzz_property_load fuzz_scan_options)
+    local targets=(fuzz_address_list fuzz_access_key fuzz_property_load fuzz_scan_options
+        fuzz_source_reply fuzz_gamespy_reply)
     CC=clang CXX=clang++ cmake -S . -B build-fuzz -DCMAKE_BUILD_TYPE=RelWithDebInfo \
         -DQV_SANITIZE=ON -DQV_FUZZ=ON
     cmake --build build-fuzz -j"$(nproc)" --target "${targets[@]}"

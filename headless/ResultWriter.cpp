@@ -120,7 +120,9 @@ QByteArray ResultWriter::Json() const {
         out += QStringLiteral(", \"game\": ") + JsonString(game);
         out += QStringLiteral(", \"port\": ") +
                (numeric ? QString::number(portNumber) : QStringLiteral("null"));
-        out += QStringLiteral(", \"ip\": ") + JsonString(ip) + QLatin1Char('}');
+        out += QStringLiteral(", \"ip\": ") + JsonString(ip);
+        if (extraJson_) out += extraJson_(r);
+        out += QLatin1Char('}');
     }
     out += list_.Count() > 0 ? QStringLiteral("\n]\n") : QStringLiteral("]\n");
     return out.toUtf8();

@@ -18,6 +18,10 @@ public:
 
     ResultWriter(const FoundServerList& list, PortOfGame portOfGame);
 
+    // More JSON fields for a row, as text that starts with a comma; the status queries add theirs.
+    using ExtraJsonFields = std::function<QString(int row)>;
+    void SetExtraJsonFields(ExtraJsonFields extra) { extraJson_ = std::move(extra); }
+
     QByteArray Write(OutputFormat format) const;
     QByteArray Table() const;
     QByteArray Csv() const;
@@ -31,6 +35,7 @@ public:
 private:
     const FoundServerList& list_;
     PortOfGame portOfGame_;
+    ExtraJsonFields extraJson_;
 };
 
 }  // namespace qv

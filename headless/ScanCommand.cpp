@@ -4,6 +4,7 @@
 #include "headless/ProgressMeter.h"
 #include "headless/ResultWriter.h"
 #include "headless/ScanOptions.h"
+#include "headless/StatusQueries.h"
 #include "platform/EpollProbeSet.h"
 #include "platform/ReportList.h"
 #include "quorvalinth/Version.h"
@@ -67,15 +68,27 @@ int RunScanCommand(const QStringList& arguments, std::FILE* out, std::FILE* err,
         };
     }
 
-    scanner.Refresh();
-    // The list is complete only once every attempt has been accepted or has timed out.
-    scanner.WaitForOutstandingProbes([&] { meter.Update(figures()); });
-    meter.Finish(figures());
+    // --find-by-query sweeps with the status queries instead of the probes.
+    StatusQueryResults queries;
+    if (options.findByQuery) {
+        queries = FindServersByQuery(forms, listView1, options, meter, clock);
+    } else {
+        scanner.Refresh();
+        // The list is complete only once every attempt has been accepted or has timed out.
+        scanner.WaitForOutstandingProbes([&] { meter.Update(figures()); });
+        meter.Finish(figures());
+        if (options.query) queries = QueryFoundRows(forms, listView1, options);
+    }
 
-    const ResultWriter writer(listView1, [&forms](const QString& caption) {
+    ResultWriter writer(listView1, [&forms](const QString& caption) {
         const auto row = FindGameRow(caption);
         return row ? forms.GamePortText(*row) : QString();
     });
+    if (options.query || options.findByQuery) {
+        writer.SetExtraJsonFields([&queries](int row) { return queries.JsonFields(row); });
+        // Standard output holds the rows alone; what the queries met goes beside it.
+        Print(err, ("quorvalinth-scan: " + queries.Summary() + "\n").toUtf8());
+    }
     Print(out, writer.Write(options.format));
     return 0;
 }

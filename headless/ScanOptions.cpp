@@ -13,6 +13,13 @@ namespace {
 // the 32-bit tick arithmetic of the sweep.
 constexpr std::int32_t MaxTimeoutSeconds = 86400;
 
+// Query packets per second: from one (a packet a second) to a million, far above any network's
+// answer rate.
+constexpr std::int32_t MaxPacketsPerSecond = 1000000;
+// Query time-out bounds in milliseconds: a hundredth of a second to a minute.
+constexpr std::int32_t MinQueryTimeout = 10;
+constexpr std::int32_t MaxQueryTimeout = 60000;
+
 QString Quoted(const QString& text) {
     return QLatin1Char('\'') + text + QLatin1Char('\'');
 }
@@ -29,6 +36,35 @@ QString FoldGameName(const QString& name) {
     QString folded = name.simplified().toCaseFolded();
     folded.replace(QChar(0x00B2), QLatin1Char('2'));
     return folded;
+}
+
+// Seconds with up to three decimals ("1", "0.25", "2.5") as whole milliseconds.
+std::optional<std::int64_t> Milliseconds(const QString& text) {
+    const qsizetype dot = text.indexOf(QLatin1Char('.'));
+    const QString whole = dot < 0 ? text : text.left(dot);
+    const QString fraction = dot < 0 ? QString() : text.mid(dot + 1);
+    if (dot >= 0 && (fraction.isEmpty() || fraction.size() > 3)) return std::nullopt;
+    const auto seconds = WholeNumber(whole, 6);
+    if (!seconds) return std::nullopt;
+    std::int64_t milliseconds = *seconds * 1000;
+    if (!fraction.isEmpty()) {
+        const auto part = WholeNumber(fraction.leftJustified(3, QLatin1Char('0')), 3);
+        if (!part) return std::nullopt;
+        milliseconds += *part;
+    }
+    return milliseconds;
+}
+
+// A game of the table by name, then "=" and the rest; the message names the option.
+std::optional<int> GameOfChoice(const QString& option, const QString& name, QString* error) {
+    const auto row = FindGameRow(name);
+    if (!row) {
+        *error = option + QStringLiteral(": ") + Quoted(name) +
+                 QStringLiteral(
+                     " is not a game of the table (Counter Strike, Battlefield 1942, "
+                     "Half-Life, Half-Life 2)");
+    }
+    return row;
 }
 
 }  // namespace
@@ -57,6 +93,7 @@ ParsedScanOptions ParseScanOptions(const QStringList& arguments) {
         return parsed;
     };
 
+    QString querySetting;  // the first option that tunes the status queries
     for (qsizetype a = 0; a < arguments.size(); ++a) {
         QString name = arguments[a];
         std::optional<QString> inlineValue;
@@ -72,15 +109,25 @@ ParsedScanOptions ParseScanOptions(const QStringList& arguments) {
             o.version = true;
             continue;
         }
-        const bool takesValue = name == QLatin1String("--from") || name == QLatin1String("--to") ||
-                                name == QLatin1String("--game") ||
-                                name == QLatin1String("--timeout") ||
-                                name == QLatin1String("--format");
+        if (name == QLatin1String("--query") || name == QLatin1String("--find-by-query")) {
+            (name == QLatin1String("--query") ? o.query : o.findByQuery) = true;
+            continue;
+        }
+        const bool takesValue =
+            name == QLatin1String("--from") || name == QLatin1String("--to") ||
+            name == QLatin1String("--game") || name == QLatin1String("--timeout") ||
+            name == QLatin1String("--format") || name == QLatin1String("--rate") ||
+            name == QLatin1String("--query-timeout") || name == QLatin1String("--retries") ||
+            name == QLatin1String("--query-port");
         if (!takesValue) {
             return fail(name.startsWith(QLatin1Char('-'))
                             ? name + QStringLiteral(": unknown option")
                             : Quoted(name) + QStringLiteral(": unexpected argument"));
         }
+        const bool isQuerySetting =
+            name == QLatin1String("--rate") || name == QLatin1String("--query-timeout") ||
+            name == QLatin1String("--retries") || name == QLatin1String("--query-port");
+        if (isQuerySetting && querySetting.isEmpty()) querySetting = name;
         QString value;
         if (inlineValue) {
             value = *inlineValue;
@@ -133,6 +180,46 @@ ParsedScanOptions ParseScanOptions(const QStringList& arguments) {
                                 .arg(MaxTimeoutSeconds));
             }
             o.timeoutSeconds = static_cast<std::int32_t>(*seconds);
+        } else if (name == QLatin1String("--rate")) {
+            const auto rate = WholeNumber(value, 9);
+            if (!rate || *rate < 1 || *rate > MaxPacketsPerSecond) {
+                return fail(QStringLiteral("--rate: ") + Quoted(value) +
+                            QStringLiteral(" is not a whole number of packets per second from 1 "
+                                           "to %1")
+                                .arg(MaxPacketsPerSecond));
+            }
+            o.packetsPerSecond = static_cast<std::int32_t>(*rate);
+        } else if (name == QLatin1String("--query-timeout")) {
+            const auto milliseconds = Milliseconds(value);
+            if (!milliseconds || *milliseconds < MinQueryTimeout ||
+                *milliseconds > MaxQueryTimeout) {
+                return fail(QStringLiteral("--query-timeout: ") + Quoted(value) +
+                            QStringLiteral(" is not a number of seconds from 0.01 to 60"));
+            }
+            o.queryTimeoutMilliseconds = static_cast<std::int32_t>(*milliseconds);
+        } else if (name == QLatin1String("--retries")) {
+            // One retry at most: a server that missed two asks is not worth a third packet.
+            if (value != QLatin1String("0") && value != QLatin1String("1")) {
+                return fail(QStringLiteral("--retries: ") + Quoted(value) +
+                            QStringLiteral(" is not 0 or 1"));
+            }
+            o.retries = value.toInt();
+        } else if (name == QLatin1String("--query-port")) {
+            const qsizetype eq = value.lastIndexOf(QLatin1Char('='));
+            if (eq < 0) {
+                return fail(QStringLiteral("--query-port: ") + Quoted(value) +
+                            QStringLiteral(" is not NAME=PORT"));
+            }
+            QString error;
+            const auto row = GameOfChoice(QStringLiteral("--query-port"), value.left(eq), &error);
+            if (!row) return fail(error);
+            const auto port = WholeNumber(value.mid(eq + 1), 9);
+            if (!port || *port < 1 || *port > 65535) {
+                return fail(QStringLiteral("--query-port: port ") + Quoted(value.mid(eq + 1)) +
+                            QStringLiteral(" is not a whole number from 1 to 65535"));
+            }
+            std::erase_if(o.queryPorts, [&row](const QueryPortChoice& q) { return q.row == *row; });
+            o.queryPorts.push_back({*row, static_cast<std::uint16_t>(*port)});
         } else {
             const QString f = value.toLower();
             if (f == QLatin1String("table")) {
@@ -150,6 +237,10 @@ ParsedScanOptions ParseScanOptions(const QStringList& arguments) {
     if (!o.help && !o.version && o.games.empty()) {
         return fail(QStringLiteral("--game: at least one game is required"));
     }
+    // Settings of the status queries without a query to apply them to are a mistake worth naming.
+    if (!o.query && !o.findByQuery && !querySetting.isEmpty()) {
+        return fail(querySetting + QStringLiteral(": needs --query or --find-by-query"));
+    }
     return parsed;
 }
 
@@ -158,7 +249,8 @@ QString UsageText() {
         "Usage: quorvalinth-scan --game NAME[=PORT] [--game ...] [options]\n"
         "\n"
         "Finds game servers on a LAN: every address of the range gets one TCP connection attempt\n"
-        "per game; an accepted attempt is a found server and is closed at once. Nothing is sent.\n"
+        "per game; an accepted attempt is a found server and is closed at once. Nothing is sent\n"
+        "unless a status query is asked for.\n"
         "\n"
         "Options:\n"
         "  --from A.B.C.D     lowest value of each octet (default: around the local address)\n"
@@ -172,6 +264,20 @@ QString UsageText() {
         "  --format FORMAT    table, csv or json (default table)\n"
         "  --help             this text\n"
         "  --version          the version number\n"
+        "\n"
+        "Status queries (UDP; without these options nothing is ever sent to a server):\n"
+        "  --query            after the scan, ask every server found with its game's status\n"
+        "                     query; the answer fills Name and Players (\"players/max\"), and\n"
+        "                     JSON gains name, map, players, max_players, bots and query\n"
+        "  --find-by-query    find servers by sweeping the range with the status queries\n"
+        "                     instead of TCP connections: finds servers that speak only UDP\n"
+        "  --rate PACKETS     query packets sent per second at most (default 150)\n"
+        "  --query-timeout S  seconds each ask waits for its reply, decimals allowed (default 1)\n"
+        "  --retries N        asks again once after a time-out (1, the default) or never (0)\n"
+        "  --query-port NAME=PORT\n"
+        "                     the port a game's servers answer the query on; repeatable.\n"
+        "                     Battlefield 1942 answers on 23000 unless its server was started\n"
+        "                     with another; the other games answer on their game port\n"
         "\n"
         "Exit status: 0 when the scan ran, 2 for a bad option or value.\n");
 }

@@ -17,6 +17,13 @@ struct GameChoice {
     QString port;
 };
 
+// A game's status query port set on the command line, instead of the one its servers use unless
+// told otherwise.
+struct QueryPortChoice {
+    int row = 0;
+    std::uint16_t port = 0;
+};
+
 // What the command line of quorvalinth-scan asks for. Octet bounds that are not given keep what
 // the window would show: the range suggested from the local address, hosts 1 to 20.
 struct ScanOptions {
@@ -24,6 +31,13 @@ struct ScanOptions {
     std::optional<std::array<int, 4>> to;
     std::vector<GameChoice> games;
     std::int32_t timeoutSeconds = 5;
+    // Status queries over UDP: after the scan (query), or instead of it (findByQuery).
+    bool query = false;
+    bool findByQuery = false;
+    std::int32_t packetsPerSecond = 150;
+    std::int32_t queryTimeoutMilliseconds = 1000;
+    std::int32_t retries = 1;
+    std::vector<QueryPortChoice> queryPorts;
     OutputFormat format = OutputFormat::Table;
     bool help = false;
     bool version = false;

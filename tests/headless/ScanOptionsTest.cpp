@@ -114,8 +114,57 @@ INSTANTIATE_TEST_SUITE_P(
         BadCase{"TimeoutMissing", {"--game", "Half-Life", "--timeout"}, "--timeout"},
         BadCase{"FormatUnknown", {"--game", "Half-Life", "--format", "xml"}, "--format"},
         BadCase{"UnknownOption", {"--game", "Half-Life", "--verbose"}, "--verbose"},
-        BadCase{"StrayArgument", {"--game", "Half-Life", "127.0.0.1"}, "127.0.0.1"}),
+        BadCase{"StrayArgument", {"--game", "Half-Life", "127.0.0.1"}, "127.0.0.1"},
+        BadCase{"RateZero", {"--game", "Half-Life", "--query", "--rate", "0"}, "--rate"},
+        BadCase{"RateWithoutAQuery", {"--game", "Half-Life", "--rate", "100"}, "--rate"},
+        BadCase{"QueryTimeoutTooShort",
+                {"--game", "Half-Life", "--query", "--query-timeout", "0.001"},
+                "--query-timeout"},
+        BadCase{"QueryTimeoutFourDecimals",
+                {"--game", "Half-Life", "--query", "--query-timeout", "1.2345"},
+                "--query-timeout"},
+        BadCase{"QueryTimeoutWithoutAQuery",
+                {"--game", "Half-Life", "--query-timeout=2"},
+                "--query-timeout"},
+        BadCase{"RetriesTwo",
+                {"--game", "Half-Life", "--find-by-query", "--retries", "2"},
+                "--retries"},
+        BadCase{"QueryPortWithoutPort",
+                {"--game", "Half-Life", "--query", "--query-port", "Battlefield 1942"},
+                "--query-port"},
+        BadCase{"QueryPortOfUnknownGame",
+                {"--game", "Half-Life", "--query", "--query-port", "Quake=27960"},
+                "--query-port"},
+        BadCase{"QueryPortZero",
+                {"--game", "Half-Life", "--query", "--query-port", "Battlefield 1942=0"},
+                "--query-port"}),
     [](const ::testing::TestParamInfo<BadCase>& info) { return std::string(info.param.name); });
+
+TEST(QueryOptions, DefaultsAndEverySetting) {
+    const ParsedScanOptions plain = ParseScanOptions({"--game", "Half-Life"});
+    ASSERT_TRUE(plain.ok());
+    EXPECT_FALSE(plain.options.query);
+    EXPECT_FALSE(plain.options.findByQuery);
+    EXPECT_EQ(plain.options.packetsPerSecond, 150);
+    EXPECT_EQ(plain.options.queryTimeoutMilliseconds, 1000);
+    EXPECT_EQ(plain.options.retries, 1);
+
+    const ParsedScanOptions set = ParseScanOptions(
+        {"--game", "Battlefield 1942", "--find-by-query", "--rate=5000", "--query-timeout", "0.25",
+         "--retries", "0", "--query-port", "battlefield 1942=23001", "--query-port",
+         "Half-Life 2=27020", "--query-port", "Battlefield 1942=23005"});
+    ASSERT_TRUE(set.ok()) << set.error.toStdString();
+    EXPECT_TRUE(set.options.findByQuery);
+    EXPECT_EQ(set.options.packetsPerSecond, 5000);
+    EXPECT_EQ(set.options.queryTimeoutMilliseconds, 250);
+    EXPECT_EQ(set.options.retries, 0);
+    // The last port given for a game holds.
+    ASSERT_EQ(set.options.queryPorts.size(), 2u);
+    EXPECT_EQ(set.options.queryPorts[0].row, 3);
+    EXPECT_EQ(set.options.queryPorts[0].port, 27020);
+    EXPECT_EQ(set.options.queryPorts[1].row, 1);
+    EXPECT_EQ(set.options.queryPorts[1].port, 23005);
+}
 
 TEST(ProbeAddressText, OnlyPlainDottedQuadsAreConnected) {
     const struct {

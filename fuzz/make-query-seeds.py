@@ -1,0 +1,88 @@
+#!/usr/bin/env python3
+"""Writes the seed replies of fuzz_source_reply and fuzz_gamespy_reply: real reply layouts of the
+Source engine's A2S_INFO and of GameSpy's \\status\\, each seed a run of datagrams framed as a
+little-endian 16-bit length and the bytes. Run it from anywhere; it writes into seeds/."""
+
+import os
+import struct
+
+HERE = os.path.dirname(os.path.abspath(__file__))
+
+
+def frame(*datagrams):
+    return b"".join(struct.pack("<H", len(d)) + d for d in datagrams)
+
+
+def source_info(name=b"Dust Bowl #1", map_=b"de_dust2", players=7, max_=16, bots=2):
+    return (b"\xff\xff\xff\xffI\x11" + name + b"\0" + map_ + b"\0cstrike\0Counter-Strike: Source\0"
+            + struct.pack("<H", 240) + bytes([players, max_, bots]) + b"dl\x00\x011.0.0.71\0"
+            + b"\x80" + struct.pack("<H", 27015))
+
+
+def older_info(mod=False):
+    out = (b"\xff\xff\xff\xffm127.0.0.1:27015\0Old timer\0crossfire\0valve\0Half-Life\0"
+           + bytes([5, 12, 47]) + b"dl\x00" + bytes([1 if mod else 0]))
+    if mod:
+        out += b"http://mod/\0http://mod/get\0\0" + struct.pack("<ll", 1, 184000000) + b"\x00\x01"
+    return out + b"\x01\x03"
+
+
+def challenge(value):
+    return b"\xff\xff\xff\xffA" + struct.pack("<L", value)
+
+
+def split(whole, parts, layout, ident=0x1234):
+    step = (len(whole) + parts - 1) // parts
+    out = []
+    for n in range(parts):
+        head = b"\xfe\xff\xff\xff" + struct.pack("<L", ident)
+        if layout == "older":
+            head += bytes([(n << 4) | parts])
+        else:
+            head += bytes([parts, n]) + (struct.pack("<H", 1248) if layout == "source" else b"")
+        out.append(head + whole[n * step:(n + 1) * step])
+    return out
+
+
+def gamespy(parts=1, players=3):
+    pairs = [(b"gamename", b"bfield1942"), (b"gamever", b"v1.612"), (b"hostname", b"Wake Island"),
+             (b"hostport", b"14567"), (b"mapname", b"Wake Island"), (b"gametype", b"conquest"),
+             (b"numplayers", b"%d" % players), (b"maxplayers", b"64"), (b"password", b"0")]
+    for p in range(players):
+        pairs += [(b"playername_%d" % p, b"Soldier%d" % p), (b"score_%d" % p, b"%d" % (3 * p))]
+    out = [b""] * parts
+    for i, (k, v) in enumerate(pairs):
+        out[i * parts // len(pairs)] += b"\\" + k + b"\\" + v
+    for n in range(parts):
+        if n == parts - 1:
+            out[n] += b"\\final\\"
+        out[n] += b"\\queryid\\37.%d" % (n + 1)
+    return out
+
+
+SEEDS = {
+    "fuzz_source_reply": {
+        "info": frame(source_info()),
+        "older-engine": frame(older_info()),
+        "older-engine-mod": frame(older_info(mod=True)),
+        "challenge-then-info": frame(challenge(0xA1B2C3D4), source_info()),
+        "split-older-layout": frame(*split(source_info(), 3, "older")),
+        "split-source-layout-reversed": frame(*reversed(split(source_info(), 3, "source"))),
+        "split-without-size": frame(*split(older_info(), 2, "nosize")),
+        "split-compressed": frame(*split(source_info(), 2, "source", 0x80000001)),
+    },
+    "fuzz_gamespy_reply": {
+        "one-packet": frame(*gamespy()),
+        "three-packets-final-first": frame(*reversed(gamespy(3))),
+        "no-query-id": frame(b"\\hostname\\Berlin\\mapname\\Berlin\\numplayers\\0"
+                             b"\\maxplayers\\32\\final\\"),
+        "two-replies": frame(gamespy(2)[0], *gamespy(2, players=5)),
+    },
+}
+
+for target, seeds in SEEDS.items():
+    folder = os.path.join(HERE, "seeds", target)
+    os.makedirs(folder, exist_ok=True)
+    for name, data in seeds.items():
+        with open(os.path.join(folder, name), "wb") as f:
+            f.write(data)

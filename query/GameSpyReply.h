@@ -1,0 +1,41 @@
+#pragma once
+
+#include <QByteArray>
+#include <QHash>
+#include <set>
+
+#include "query/ServerInfo.h"
+
+namespace qv {
+
+// GameSpy's status query, which Battlefield 1942 answers on its query port. The request is the
+// text \status\; the reply is key\value text (\hostname\My server\mapname\Berlin\...) spread over
+// one or more packets. Each packet ends with \queryid\ID.N, N counting the packets from 1, and
+// the last one carries \final\ as well. Packets may come in any order.
+
+QByteArray GameSpyStatusRequest();
+
+class GameSpyReply {
+public:
+    // More packets than this are no status reply of a game server.
+    static constexpr int MaxPackets = 16;
+
+    // Takes one packet. Gives Answer when it completed a reply that holds a name and both player
+    // counts (read them with Info()), Fragment while packets are missing, Truncated for a packet
+    // cut inside a key\value pair, Garbage for anything else: no leading backslash, a bad packet
+    // number, or a complete reply without the fields.
+    ReplyVerdict Add(const QByteArray& datagram);
+    const ServerInfo& Info() const { return info_; }
+
+private:
+    ReplyVerdict Complete();
+
+    QByteArray queryId_;
+    bool haveQueryId_ = false;
+    std::set<int> numbers_;
+    int finalNumber_ = 0;
+    QHash<QByteArray, QByteArray> fields_;
+    ServerInfo info_;
+};
+
+}  // namespace qv

@@ -1,0 +1,48 @@
+#pragma once
+
+#include <QString>
+#include <optional>
+
+namespace qv {
+
+// What a server says about itself in answer to its game's status query, strings already cleaned
+// for output. Bots stay unknown for a protocol that does not report them.
+struct ServerInfo {
+    QString name;
+    QString map;
+    int players = 0;
+    int maxPlayers = 0;
+    std::optional<int> bots;
+};
+
+// What one datagram from an asked server turned out to be.
+enum class ReplyVerdict {
+    Answer,     // a whole reply, or the packet that completed one
+    Challenge,  // the server wants the query again with the number it gave
+    Fragment,   // a well-formed part of a reply in several packets
+    Truncated,  // ends before the fields its layout promises
+    Garbage,    // not a reply of the protocol asked: wrong header, type or numbering
+    Oversized,  // larger than any reply of the protocol
+};
+
+// What became of one server's query.
+enum class QueryOutcome {
+    Answered,   // a whole, well-formed reply arrived
+    NoAnswer,   // nothing came back from the address and port asked
+    BadAnswer,  // something came back from there, but never a reply that could be read
+};
+
+// The outcome as the JSON output spells it.
+inline QString OutcomeText(QueryOutcome outcome) {
+    switch (outcome) {
+        case QueryOutcome::Answered:
+            return QStringLiteral("answered");
+        case QueryOutcome::NoAnswer:
+            return QStringLiteral("no answer");
+        case QueryOutcome::BadAnswer:
+            return QStringLiteral("bad answer");
+    }
+    return QString();
+}
+
+}  // namespace qv

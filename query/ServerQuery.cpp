@@ -1,0 +1,45 @@
+#include "query/ServerQuery.h"
+
+#include "query/SourceReply.h"
+
+namespace qv {
+
+QByteArray ServerQuery::Request() const {
+    return protocol_ == QueryProtocol::Source ? SourceInfoRequest(challenge_)
+                                              : GameSpyStatusRequest();
+}
+
+ReplyVerdict ServerQuery::Take(const QByteArray& datagram) {
+    if (protocol_ == QueryProtocol::GameSpy) {
+        const ReplyVerdict verdict = gameSpy_.Add(datagram);
+        if (verdict == ReplyVerdict::Answer) info_ = gameSpy_.Info();
+        return verdict;
+    }
+    return TakeSource(datagram);
+}
+
+ReplyVerdict ServerQuery::TakeSource(const QByteArray& datagram) {
+    SourcePacket packet = ParseSourcePacket(datagram);
+    if (packet.verdict == ReplyVerdict::Fragment) {
+        const ReplyVerdict part = split_.Add(datagram);
+        if (part != ReplyVerdict::Answer) return part;
+        packet = ParseSourcePacket(split_.Whole());
+        // Parts that make a challenge or another split reply are no info reply.
+        if (packet.verdict != ReplyVerdict::Answer && packet.verdict != ReplyVerdict::Truncated) {
+            return ReplyVerdict::Garbage;
+        }
+    }
+    switch (packet.verdict) {
+        case ReplyVerdict::Answer:
+            info_ = packet.info;
+            return ReplyVerdict::Answer;
+        case ReplyVerdict::Challenge:
+            if (challenge_) return ReplyVerdict::Garbage;
+            challenge_ = packet.challenge;
+            return ReplyVerdict::Challenge;
+        default:
+            return packet.verdict;
+    }
+}
+
+}  // namespace qv

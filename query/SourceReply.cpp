@@ -1,0 +1,111 @@
+#include "query/SourceReply.h"
+
+#include "query/CleanText.h"
+#include "query/ReplyReader.h"
+
+namespace qv {
+namespace {
+
+constexpr std::uint32_t SinglePacketHeader = 0xFFFFFFFF;
+constexpr std::uint32_t SplitPacketHeader = 0xFFFFFFFE;
+constexpr std::uint8_t InfoRequestType = 'T';
+constexpr std::uint8_t InfoReplyType = 'I';
+constexpr std::uint8_t OlderInfoReplyType = 'm';
+constexpr std::uint8_t ChallengeType = 'A';
+
+SourcePacket Verdict(ReplyVerdict verdict) {
+    SourcePacket packet;
+    packet.verdict = verdict;
+    return packet;
+}
+
+SourcePacket InfoReply(ReplyReader& in) {
+    in.Byte();  // protocol version
+    const QByteArray name = in.String();
+    const QByteArray map = in.String();
+    in.String();  // game folder
+    in.String();  // game description
+    in.Short();   // Steam application id
+    const int players = in.Byte();
+    const int maxPlayers = in.Byte();
+    const int bots = in.Byte();
+    // What follows (server type, environment, visibility, VAC, version, extra data) is not shown,
+    // so a reply that ends after the bots is still whole for this program.
+    if (!in.Ok()) return Verdict(ReplyVerdict::Truncated);
+    SourcePacket packet;
+    packet.verdict = ReplyVerdict::Answer;
+    packet.info = ServerInfo{CleanText(name), CleanText(map), players, maxPlayers, bots};
+    return packet;
+}
+
+SourcePacket OlderInfoReply(ReplyReader& in) {
+    in.String();  // the server's own address and port, as text
+    const QByteArray name = in.String();
+    const QByteArray map = in.String();
+    in.String();  // game folder
+    in.String();  // game description
+    const int players = in.Byte();
+    const int maxPlayers = in.Byte();
+    in.Byte();  // protocol version
+    in.Byte();  // server type
+    in.Byte();  // environment
+    in.Byte();  // visibility
+    if (in.Byte() == 1) {
+        // A mod's own fields: link, download link, a zero byte, version, size, type, own DLL.
+        in.String();
+        in.String();
+        in.Byte();
+        in.Long();
+        in.Long();
+        in.Byte();
+        in.Byte();
+    }
+    in.Byte();  // VAC
+    const int bots = in.Byte();
+    if (!in.Ok()) return Verdict(ReplyVerdict::Truncated);
+    SourcePacket packet;
+    packet.verdict = ReplyVerdict::Answer;
+    packet.info = ServerInfo{CleanText(name), CleanText(map), players, maxPlayers, bots};
+    return packet;
+}
+
+}  // namespace
+
+QByteArray SourceInfoRequest(std::optional<std::uint32_t> challenge) {
+    QByteArray request("\xFF\xFF\xFF\xFF", 4);
+    request += static_cast<char>(InfoRequestType);
+    request += QByteArrayLiteral("Source Engine Query");
+    request += '\0';
+    if (challenge) {
+        for (int i = 0; i < 4; ++i) request += static_cast<char>((*challenge >> (8 * i)) & 0xFF);
+    }
+    return request;
+}
+
+SourcePacket ParseSourcePacket(const QByteArray& datagram) {
+    ReplyReader in(datagram);
+    const std::uint32_t header = in.Long();
+    if (!in.Ok()) return Verdict(ReplyVerdict::Truncated);
+    if (header == SplitPacketHeader) return Verdict(ReplyVerdict::Fragment);
+    if (header != SinglePacketHeader) return Verdict(ReplyVerdict::Garbage);
+    const std::uint8_t type = in.Byte();
+    if (!in.Ok()) return Verdict(ReplyVerdict::Truncated);
+    switch (type) {
+        case InfoReplyType:
+            return InfoReply(in);
+        case OlderInfoReplyType:
+            return OlderInfoReply(in);
+        case ChallengeType: {
+            const std::uint32_t challenge = in.Long();
+            if (!in.Ok()) return Verdict(ReplyVerdict::Truncated);
+            SourcePacket packet;
+            packet.verdict = ReplyVerdict::Challenge;
+            packet.challenge = challenge;
+            return packet;
+        }
+        default:
+            return Verdict(ReplyVerdict::Garbage);
+    }
+}
+
+}  // namespace qv

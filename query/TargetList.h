@@ -1,0 +1,26 @@
+#pragma once
+
+#include <unordered_set>
+#include <vector>
+
+#include "query/TargetSource.h"
+
+namespace qv {
+
+// A fixed list of servers: the rows a scan found.
+class TargetList : public TargetSource {
+public:
+    // Adds `tag` to the target at address:port in `protocol`, making one if there is none yet.
+    void Add(std::uint32_t address, std::uint16_t port, QueryProtocol protocol, int tag);
+    std::size_t Size() const { return targets_.size(); }
+
+    std::optional<QueryTarget> Next() override;
+    bool Issued(std::uint32_t address, std::uint16_t port) const override;
+
+private:
+    std::vector<QueryTarget> targets_;
+    std::size_t next_ = 0;
+    std::unordered_set<std::uint64_t> issued_;
+};
+
+}  // namespace qv

@@ -1,0 +1,199 @@
+#include <gtest/gtest.h>
+
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QJsonObject>
+#include <map>
+
+#include "FakeGameServer.h"
+#include "ReplyLayouts.h"
+#include "tests/headless/CommandRunner.h"
+
+namespace qv {
+namespace {
+
+using test::FakeGameServer;
+using test::Fields;
+
+std::map<QString, QJsonObject> RowsByAddress(const std::string& json) {
+    QJsonParseError error{};
+    const QJsonDocument document = QJsonDocument::fromJson(QByteArray::fromStdString(json), &error);
+    EXPECT_EQ(error.error, QJsonParseError::NoError) << json;
+    std::map<QString, QJsonObject> rows;
+    for (const QJsonValue& value : document.array()) {
+        const QJsonObject row = value.toObject();
+        rows[row["ip"].toString()] = row;
+    }
+    return rows;
+}
+
+QString Port(std::uint16_t port) {
+    return QString::number(port);
+}
+
+// One fake server per case on 127.0.93.x, each on a port of its own, every one listening on TCP
+// too so that the scan finds it first.
+class QueryAfterScan : public ::testing::Test {
+protected:
+    QStringList Arguments(const char* format) const {
+        return {"--from",
+                "127.0.93.1",
+                "--to",
+                "127.0.93.9",
+                "--format",
+                format,
+                "--query",
+                "--query-timeout",
+                "0.3",
+                "--game",
+                "Counter Strike=" + Port(plain.Port()),
+                "--game",
+                "Half-Life 2=" + Port(challenged.Port()),
+                "--game",
+                "Half-Life=" + Port(older.Port()),
+                "--game",
+                "Battlefield 1942=" + Port(bfGamePort),
+                "--query-port",
+                "Battlefield 1942=" + Port(battlefield.Port())};
+    }
+
+    FakeGameServer plain{"127.0.93.1",
+                         test::AnswerInfo({test::SourceInfo({"Plain", "de_dust2", 7, 16, 2})})};
+    FakeGameServer challenged{
+        "127.0.93.2",
+        test::AnswerAfterChallenge(test::Challenge(0x5EED),
+                                   {test::SourceInfo({"Asks first", "cs_office", 3, 24, 1})})};
+    FakeGameServer older{"127.0.93.3",
+                         test::AnswerInfo({test::OlderInfo({"Old timer", "crossfire", 5, 12, 0})})};
+    FakeGameServer battlefield{
+        "127.0.93.5",
+        test::AnswerStatus(test::GameSpyStatus({"Wake Island (24/7)", "Wake Island", 4, 64}, 3)),
+        false};
+    std::uint16_t bfGamePort = battlefield.ListenTcpElsewhere();
+};
+
+TEST_F(QueryAfterScan, EveryProtocolAndCaseFillsItsRow) {
+    const test::CommandResult result = test::RunCommand(Arguments("json"));
+    ASSERT_EQ(result.status, 0) << result.err;
+    const auto rows = RowsByAddress(result.out);
+    ASSERT_EQ(rows.size(), 4u) << result.out;
+    const struct {
+        const char* ip;
+        const char* name;
+        const char* map;
+        int players;
+        int max;
+        QJsonValue bots;
+    } expected[] = {
+        {"127.0.93.1", "Plain", "de_dust2", 7, 16, 2},
+        {"127.0.93.2", "Asks first", "cs_office", 3, 24, 1},
+        {"127.0.93.3", "Old timer", "crossfire", 5, 12, 0},
+        {"127.0.93.5", "Wake Island (24/7)", "Wake Island", 4, 64, QJsonValue::Null},
+    };
+    for (const auto& e : expected) {
+        const QJsonObject row = rows.at(e.ip);
+        EXPECT_EQ(row["query"].toString(), "answered") << e.ip;
+        EXPECT_EQ(row["name"].toString(), e.name);
+        EXPECT_EQ(row["Name"].toString(), e.name);
+        EXPECT_EQ(row["map"].toString(), e.map);
+        EXPECT_EQ(row["players"].toInt(), e.players);
+        EXPECT_EQ(row["max_players"].toInt(), e.max);
+        EXPECT_EQ(row["Players"].toString(), QString("%1/%2").arg(e.players).arg(e.max));
+        EXPECT_EQ(row["bots"], e.bots) << e.ip;
+    }
+    EXPECT_EQ(rows.at("127.0.93.5")["port"].toInt(), bfGamePort);
+    EXPECT_EQ(rows.at("127.0.93.5")["query_port"].toInt(), battlefield.Port());
+    // One ask each, the challenged server's repeat beside it.
+    EXPECT_EQ(plain.Received().size(), 1u);
+    EXPECT_EQ(challenged.Received().size(), 2u);
+    EXPECT_EQ(battlefield.Received().size(), 1u);
+}
+
+TEST_F(QueryAfterScan, WithoutTheOptionNothingIsSentAndTheRowsKeepTheirDots) {
+    QStringList arguments = Arguments("csv");
+    arguments.removeAll("--query");
+    arguments.removeAll("--query-timeout");
+    arguments.removeAll("0.3");
+    arguments.removeAll("--query-port");
+    arguments.removeLast();
+    const test::CommandResult result = test::RunCommand(arguments);
+    ASSERT_EQ(result.status, 0) << result.err;
+    EXPECT_EQ(QString::fromStdString(result.out).count(",..,"), 4) << result.out;
+    for (const FakeGameServer* s : {&plain, &challenged, &older, &battlefield}) {
+        EXPECT_TRUE(s->Received().empty());
+    }
+}
+
+// Servers found by the scan that answer badly or not at all keep "..", and JSON says why.
+TEST(QueryAfterScanFaults, SilentAndBadServersKeepTheirDots) {
+    FakeGameServer silent{"127.0.94.1",
+                          [](const QByteArray&) { return std::vector<QByteArray>{}; }};
+    FakeGameServer garbled{
+        "127.0.94.2", [](const QByteArray&) {
+            return std::vector<QByteArray>{QByteArray("\xFF\xFF\xFF\xFFI\x11no end")};
+        }};
+    const test::CommandResult result = test::RunCommand(
+        {"--from", "127.0.94.1", "--to", "127.0.94.3", "--format", "json", "--query",
+         "--query-timeout", "0.2", "--game", "Counter Strike=" + Port(silent.Port()), "--game",
+         "Half-Life=" + Port(garbled.Port())});
+    ASSERT_EQ(result.status, 0) << result.err;
+    const auto rows = RowsByAddress(result.out);
+    ASSERT_EQ(rows.size(), 2u) << result.out;
+    EXPECT_EQ(rows.at("127.0.94.1")["query"].toString(), "no answer");
+    EXPECT_EQ(rows.at("127.0.94.2")["query"].toString(), "bad answer");
+    for (const auto& [ip, row] : rows) {
+        EXPECT_EQ(row["Name"].toString(), "..") << ip.toStdString();
+        EXPECT_EQ(row["Players"].toString(), "..");
+        EXPECT_TRUE(row["name"].isNull());
+        EXPECT_TRUE(row["players"].isNull());
+    }
+    // Ask and one retry, never more; what was ignored is counted.
+    EXPECT_EQ(silent.Received().size(), 2u);
+    EXPECT_EQ(garbled.Received().size(), 2u);
+    EXPECT_NE(result.err.find("4 packets sent, 0 answered, 1 no answer, 1 bad answer"),
+              std::string::npos)
+        << result.err;
+    EXPECT_NE(result.err.find("2 truncated"), std::string::npos) << result.err;
+}
+
+// Servers that speak only UDP: invisible to the TCP scan, found by the sweep of queries.
+TEST(FindByQuery, FindsUdpOnlyServersInTheRange) {
+    const std::vector<QByteArray> split = test::Split(
+        test::SourceInfo({"Split in three", "de_nuke", 9, 32, 4}), 3, test::SplitLayout::Source);
+    FakeGameServer splitServer{"127.0.95.7", test::AnswerInfo(split), false};
+    FakeGameServer sameOnAnother{"127.0.95.200", test::AnswerInfo(split), false,
+                                 splitServer.Port()};
+    FakeGameServer battlefield{
+        "127.0.95.30", test::AnswerStatus(test::GameSpyStatus({"Berlin 24/7", "Berlin", 0, 32}, 2)),
+        false};
+    FakeGameServer outside{"127.0.96.1", test::AnswerInfo(split), false, splitServer.Port()};
+    const QStringList games{"--game",       "Counter Strike=" + Port(splitServer.Port()),
+                            "--game",       "Battlefield 1942",
+                            "--query-port", "Battlefield 1942=" + Port(battlefield.Port())};
+
+    const test::CommandResult tcp = test::RunCommand(
+        QStringList{"--from", "127.0.95.1", "--to", "127.0.95.254", "--timeout", "1", "--format",
+                    "csv", "--game", "Counter Strike=" + Port(splitServer.Port())});
+    ASSERT_EQ(tcp.status, 0) << tcp.err;
+    EXPECT_EQ(tcp.out, "Name,Type,Players,IP\n") << "nothing listens on TCP";
+
+    const test::CommandResult result = test::RunCommand(
+        QStringList{"--find-by-query", "--from", "127.0.95.1", "--to", "127.0.95.254",
+                    "--query-timeout", "0.3", "--rate", "2000", "--format", "json"} +
+        games);
+    ASSERT_EQ(result.status, 0) << result.err;
+    const auto rows = RowsByAddress(result.out);
+    ASSERT_EQ(rows.size(), 3u) << result.out;
+    EXPECT_EQ(rows.at("127.0.95.7")["Name"].toString(), "Split in three");
+    EXPECT_EQ(rows.at("127.0.95.7")["Players"].toString(), "9/32");
+    EXPECT_EQ(rows.at("127.0.95.7")["bots"].toInt(), 4);
+    EXPECT_TRUE(rows.at("127.0.95.7")["Type"].toString().startsWith("Counter Strike|"));
+    EXPECT_EQ(rows.at("127.0.95.200")["map"].toString(), "de_nuke");
+    EXPECT_EQ(rows.at("127.0.95.30")["name"].toString(), "Berlin 24/7");
+    EXPECT_EQ(rows.at("127.0.95.30")["game"].toString(), "Battlefield 1942");
+    EXPECT_EQ(rows.at("127.0.95.30")["query_port"].toInt(), battlefield.Port());
+    EXPECT_TRUE(outside.Received().empty()) << "nothing goes outside the range";
+}
+
+}  // namespace
+}  // namespace qv

@@ -1,0 +1,268 @@
+#include <gtest/gtest.h>
+
+#include <deque>
+#include <map>
+
+#include "ReplyLayouts.h"
+#include "query/QueryRun.h"
+#include "query/RangeTargets.h"
+#include "query/TargetList.h"
+
+namespace qv {
+namespace {
+
+constexpr std::uint32_t Host = 0x7F005D01;  // 127.0.93.1
+constexpr std::uint16_t Port = 27015;
+
+// A socket whose sends are recorded with the clock's time and whose replies the test posts.
+class FakeSocket : public DatagramSocket {
+public:
+    explicit FakeSocket(const std::int64_t& now) : now_(now) {}
+
+    struct Sent {
+        std::int64_t at;
+        std::uint32_t address;
+        std::uint16_t port;
+        QByteArray bytes;
+    };
+
+    SendStatus Send(std::uint32_t address, std::uint16_t port, const QByteArray& bytes) override {
+        if (full) return SendStatus::WouldBlock;
+        sent.push_back({now_, address, port, bytes});
+        if (server) {
+            for (const QByteArray& reply : server(address, port, bytes)) {
+                waiting.push_back({address, port, reply});
+            }
+        }
+        return SendStatus::Sent;
+    }
+    bool Receive(Datagram* datagram) override {
+        if (waiting.empty()) return false;
+        *datagram = waiting.front();
+        waiting.pop_front();
+        return true;
+    }
+    void WaitForActivity(int) override {}
+
+    std::size_t SentTo(std::uint32_t address, std::uint16_t port) const {
+        return static_cast<std::size_t>(std::count_if(sent.begin(), sent.end(), [&](const Sent& s) {
+            return s.address == address && s.port == port;
+        }));
+    }
+
+    // Answers every send at once; replies wait until the run reads them.
+    std::function<std::vector<QByteArray>(std::uint32_t, std::uint16_t, const QByteArray&)> server;
+    std::vector<Sent> sent;
+    std::deque<Datagram> waiting;
+    bool full = false;
+
+private:
+    const std::int64_t& now_;
+};
+
+// A run on the fake socket with a clock that moves only when the test says so.
+class Run : public ::testing::Test {
+protected:
+    void Start(QuerySettings settings = {}) {
+        run = std::make_unique<QueryRun>(
+            socket, targets, [this] { return now; }, settings);
+        run->onFinished = [this](const QueryTarget& t, QueryOutcome outcome,
+                                 const ServerInfo& info) {
+            for (int tag : t.tags) outcomes[tag] = {outcome, info};
+        };
+    }
+    // Moves the clock in steps of a millisecond, reading and pumping as the host would.
+    void RunFor(std::int64_t milliseconds) {
+        for (std::int64_t end = now + milliseconds; now < end; ++now) {
+            run->ReadReplies();
+            run->Pump();
+        }
+    }
+    void RunToEnd() {
+        for (int guard = 0; guard < 100000 && !run->Finished(); ++guard) RunFor(1);
+        ASSERT_TRUE(run->Finished());
+    }
+
+    std::int64_t now = 1000;
+    FakeSocket socket{now};
+    TargetList targets;
+    std::unique_ptr<QueryRun> run;
+    std::map<int, std::pair<QueryOutcome, ServerInfo>> outcomes;
+};
+
+TEST_F(Run, SendsNoFasterThanTheRate) {
+    for (std::uint32_t i = 0; i < 600; ++i) targets.Add(Host + i, Port, QueryProtocol::Source, 1);
+    Start({200, 1000, 0});
+    RunToEnd();
+    ASSERT_EQ(socket.sent.size(), 600u);
+    // In any window of a second, at most the rate plus the 20 ms burst.
+    for (std::size_t i = 0; i < socket.sent.size(); ++i) {
+        std::size_t j = i;
+        while (j < socket.sent.size() && socket.sent[j].at < socket.sent[i].at + 1000) ++j;
+        ASSERT_LE(j - i, 200u + 4u) << "window starting with send " << i;
+    }
+    // And not much slower either: 600 packets at 200 a second take three seconds.
+    EXPECT_LE(socket.sent.back().at - socket.sent.front().at, 3000);
+    EXPECT_EQ(run->Counts().noAnswer, 600);
+}
+
+TEST_F(Run, SilentServerGetsOneRetryThenNoAnswer) {
+    targets.Add(Host, Port, QueryProtocol::Source, 1);
+    Start({150, 400, 1});
+    RunToEnd();
+    ASSERT_EQ(socket.sent.size(), 2u);
+    EXPECT_EQ(socket.sent[1].at - socket.sent[0].at, 400);
+    EXPECT_EQ(outcomes[1].first, QueryOutcome::NoAnswer);
+    EXPECT_GE(now - socket.sent[0].at, 800);
+}
+
+TEST_F(Run, NoRetryWhenRetriesAreZero) {
+    targets.Add(Host, Port, QueryProtocol::GameSpy, 1);
+    Start({150, 400, 0});
+    RunToEnd();
+    EXPECT_EQ(socket.sent.size(), 1u);
+}
+
+TEST_F(Run, ChallengeIsRepeatedWithItsNumberAndTheAnswerRead) {
+    targets.Add(Host, Port, QueryProtocol::Source, 1);
+    const QByteArray challenge = test::Challenge(0xA1B2C3D4);
+    socket.server = [&](std::uint32_t, std::uint16_t, const QByteArray& request) {
+        return request.endsWith(challenge.mid(5))
+                   ? std::vector<QByteArray>{test::SourceInfo({"Dust", "de_dust2", 3, 8, 0})}
+                   : std::vector<QByteArray>{challenge};
+    };
+    Start();
+    RunToEnd();
+    ASSERT_EQ(socket.sent.size(), 2u);
+    EXPECT_EQ(socket.sent[1].bytes.size(), 25 + 4);
+    EXPECT_EQ(outcomes[1].first, QueryOutcome::Answered);
+    EXPECT_EQ(outcomes[1].second.name, "Dust");
+}
+
+// A server that answers every ask with a new challenge: the ask, the repeat, then after the
+// time-out one retry; three packets and no more.
+TEST_F(Run, AtMostThreePacketsToAServerThatNeverAnswers) {
+    targets.Add(Host, Port, QueryProtocol::Source, 1);
+    std::uint32_t next = 1;
+    socket.server = [&](std::uint32_t, std::uint16_t, const QByteArray&) {
+        return std::vector<QByteArray>{test::Challenge(next++)};
+    };
+    Start({150, 300, 1});
+    RunToEnd();
+    EXPECT_EQ(socket.sent.size(), 3u);
+    EXPECT_EQ(outcomes[1].first, QueryOutcome::BadAnswer);
+    EXPECT_EQ(run->Counts().garbage, 2);
+}
+
+// A challenge that comes late, while the retry waits for room to leave: the retry carries it,
+// and no second packet follows.
+TEST_F(Run, LateChallengeRidesOnTheWaitingRetry) {
+    targets.Add(Host, Port, QueryProtocol::Source, 1);
+    Start({150, 300, 1});
+    RunFor(1);
+    ASSERT_EQ(socket.sent.size(), 1u);
+    socket.full = true;
+    RunFor(300);
+    socket.waiting.push_back({Host, Port, test::Challenge(9)});
+    run->ReadReplies();
+    socket.full = false;
+    socket.server = [](std::uint32_t, std::uint16_t, const QByteArray& request) {
+        return request.size() == 29
+                   ? std::vector<QByteArray>{test::SourceInfo({"Late", "m", 1, 2, 0})}
+                   : std::vector<QByteArray>{};
+    };
+    RunToEnd();
+    ASSERT_EQ(socket.sent.size(), 2u);
+    EXPECT_EQ(socket.sent[1].bytes.right(4), test::Challenge(9).right(4));
+    EXPECT_EQ(outcomes[1].first, QueryOutcome::Answered);
+}
+
+TEST_F(Run, RepliesAreTakenOnlyFromTheAddressAndPortAsked) {
+    targets.Add(Host, Port, QueryProtocol::Source, 1);
+    targets.Add(Host + 1, Port, QueryProtocol::Source, 2);
+    const QByteArray good = test::SourceInfo({"Right", "de_dust2", 1, 8, 0});
+    socket.server = [&](std::uint32_t address, std::uint16_t port, const QByteArray&) {
+        // Host + 1 is silent; whatever claims to answer for it comes from elsewhere.
+        if (address == Host + 1) {
+            socket.waiting.push_back({Host + 1, static_cast<std::uint16_t>(Port + 1), good});
+            socket.waiting.push_back({Host + 2, Port, good});
+            return std::vector<QByteArray>{};
+        }
+        (void)port;
+        return std::vector<QByteArray>{QByteArray("junk"), QByteArray(4000, 'x'), good};
+    };
+    Start({150, 300, 1});
+    RunToEnd();
+    EXPECT_EQ(outcomes[1].first, QueryOutcome::Answered);
+    EXPECT_EQ(outcomes[2].first, QueryOutcome::NoAnswer);
+    const QueryCounts& c = run->Counts();
+    EXPECT_EQ(c.foreign, 4);  // two per ask to Host + 1
+    EXPECT_EQ(c.garbage, 1);
+    EXPECT_EQ(c.oversized, 1);
+    EXPECT_EQ(c.answered, 1);
+
+    // An answer that arrives after its query ended is late, and changes nothing.
+    socket.waiting.push_back({Host, Port, good});
+    run->ReadReplies();
+    EXPECT_EQ(run->Counts().late, 1);
+    EXPECT_EQ(run->Counts().answered, 1);
+}
+
+TEST_F(Run, GamesOnOnePortShareOneQueryAndOtherProtocolsWaitTheirTurn) {
+    targets.Add(Host, Port, QueryProtocol::Source, 1);
+    targets.Add(Host, Port, QueryProtocol::Source, 2);
+    targets.Add(Host, Port, QueryProtocol::GameSpy, 3);
+    socket.server = [&](std::uint32_t, std::uint16_t, const QByteArray& request) {
+        return request == "\\status\\" ? test::GameSpyStatus({"Berlin server", "Berlin", 2, 32})
+                                       : std::vector<QByteArray>{};
+    };
+    Start({150, 200, 0});
+    RunToEnd();
+    ASSERT_EQ(socket.sent.size(), 2u);
+    // The GameSpy ask leaves only when the Source one to the same place has ended: a reply could
+    // not tell which of the two it answers.
+    EXPECT_GE(socket.sent[1].at - socket.sent[0].at, 200);
+    EXPECT_EQ(outcomes[1].first, QueryOutcome::NoAnswer);
+    EXPECT_EQ(outcomes[2].first, QueryOutcome::NoAnswer);
+    EXPECT_EQ(outcomes[3].first, QueryOutcome::Answered);
+    EXPECT_EQ(outcomes[3].second.name, "Berlin server");
+}
+
+TEST_F(Run, FullSendBufferDelaysAndLosesNothing) {
+    for (std::uint32_t i = 0; i < 5; ++i) targets.Add(Host + i, Port, QueryProtocol::Source, 1);
+    Start({1000, 100, 0});
+    socket.full = true;
+    RunFor(50);
+    EXPECT_TRUE(socket.sent.empty());
+    EXPECT_EQ(run->Counts().sent, 0);
+    socket.full = false;
+    RunToEnd();
+    EXPECT_EQ(socket.sent.size(), 5u);
+    EXPECT_EQ(run->Counts().noAnswer, 5);
+}
+
+TEST(RangeTargets, EveryAddressOnceWithItsGamesMergedByPortAndProtocol) {
+    RangeTargets range({127, 0, 1, 254}, {127, 0, 2, 256},
+                       {{0, 27015, QueryProtocol::Source},
+                        {1, 23000, QueryProtocol::GameSpy},
+                        {3, 27015, QueryProtocol::Source}});
+    EXPECT_EQ(range.AddressCount(), 4);  // .1.254, .1.255, .2.254, .2.255: 256 is no octet
+    std::vector<std::pair<std::uint32_t, std::uint16_t>> asked;
+    EXPECT_FALSE(range.Issued(0x7F0001FE, 27015));
+    while (auto t = range.Next()) {
+        asked.push_back({t->address, t->port});
+        if (t->port == 27015) {
+            EXPECT_EQ(t->tags, (std::vector<int>{0, 3}));
+        }
+        EXPECT_TRUE(range.Issued(t->address, t->port));
+    }
+    ASSERT_EQ(asked.size(), 8u);
+    EXPECT_EQ(asked[0], std::make_pair(0x7F0001FEu, std::uint16_t{27015}));
+    EXPECT_EQ(asked[7], std::make_pair(0x7F0002FFu, std::uint16_t{23000}));
+    EXPECT_FALSE(range.Issued(0x7F0002FF, 27016));
+    EXPECT_FALSE(range.Issued(0x7F000300, 27015));
+    EXPECT_EQ(range.AddressesDone(), 4);
+}
+
+}  // namespace
+}  // namespace qv

@@ -1,0 +1,141 @@
+#pragma once
+
+#include <QByteArray>
+#include <QList>
+#include <cstdint>
+#include <utility>
+#include <vector>
+
+// Replies laid out as real servers send them, for the fake servers and the parser tables.
+namespace qv::test {
+
+struct Fields {
+    QByteArray name;
+    QByteArray map;
+    int players = 0;
+    int maxPlayers = 0;
+    int bots = 0;
+};
+
+inline void PutLong(QByteArray& out, std::uint32_t value) {
+    for (int i = 0; i < 4; ++i) out += static_cast<char>((value >> (8 * i)) & 0xFF);
+}
+
+inline void PutString(QByteArray& out, const QByteArray& text) {
+    out += text;
+    out += '\0';
+}
+
+// A2S_INFO's reply, type 'I', as a Source server sends it, version and extra data included.
+inline QByteArray SourceInfo(const Fields& f) {
+    QByteArray out("\xFF\xFF\xFF\xFFI", 5);
+    out += static_cast<char>(17);  // protocol
+    PutString(out, f.name);
+    PutString(out, f.map);
+    PutString(out, "cstrike");
+    PutString(out, "Counter-Strike: Source");
+    out += QByteArray("\xF0\x00", 2);  // app id 240
+    out += static_cast<char>(f.players);
+    out += static_cast<char>(f.maxPlayers);
+    out += static_cast<char>(f.bots);
+    out += "dl";                       // dedicated, Linux
+    out += QByteArray("\x00\x01", 2);  // public, VAC
+    PutString(out, "1.0.0.71");
+    out += static_cast<char>(0x80);  // extra data: the game port follows
+    out += QByteArray("\x87\x69", 2);
+    return out;
+}
+
+// The older engine's reply, type 'm'; `mod` adds a mod's fields before VAC and bots.
+inline QByteArray OlderInfo(const Fields& f, bool mod = false) {
+    QByteArray out("\xFF\xFF\xFF\xFFm", 5);
+    PutString(out, "127.0.0.1:27015");
+    PutString(out, f.name);
+    PutString(out, f.map);
+    PutString(out, "valve");
+    PutString(out, "Half-Life");
+    out += static_cast<char>(f.players);
+    out += static_cast<char>(f.maxPlayers);
+    out += static_cast<char>(47);  // protocol
+    out += "dl";
+    out += static_cast<char>(0);  // public
+    out += static_cast<char>(mod ? 1 : 0);
+    if (mod) {
+        PutString(out, "http://mod.example/");
+        PutString(out, "http://mod.example/get");
+        out += '\0';
+        PutLong(out, 1);
+        PutLong(out, 184000000);
+        out += static_cast<char>(0);
+        out += static_cast<char>(1);
+    }
+    out += static_cast<char>(1);  // VAC
+    out += static_cast<char>(f.bots);
+    return out;
+}
+
+inline QByteArray Challenge(std::uint32_t value) {
+    QByteArray out("\xFF\xFF\xFF\xFF\x41", 5);
+    PutLong(out, value);
+    return out;
+}
+
+enum class SplitLayout { OlderEngine, Source, SourceWithoutSize };
+
+// `whole` cut into `parts` packets of the given layout, in order.
+inline std::vector<QByteArray> Split(const QByteArray& whole, int parts, SplitLayout layout,
+                                     std::uint32_t id = 0x1234) {
+    std::vector<QByteArray> out;
+    const qsizetype step = (whole.size() + parts - 1) / parts;
+    for (int n = 0; n < parts; ++n) {
+        QByteArray packet("\xFE\xFF\xFF\xFF", 4);
+        PutLong(packet, id);
+        if (layout == SplitLayout::OlderEngine) {
+            packet += static_cast<char>((n << 4) | parts);
+        } else {
+            packet += static_cast<char>(parts);
+            packet += static_cast<char>(n);
+            if (layout == SplitLayout::Source) packet += QByteArray("\xE0\x04", 2);  // 1248
+        }
+        packet += whole.mid(n * step, step);
+        out.push_back(packet);
+    }
+    return out;
+}
+
+// A GameSpy status reply over `parts` packets, numbered from 1 with the query id, the last one
+// with \final\, as Battlefield 1942 sends it.
+inline std::vector<QByteArray> GameSpyStatus(const Fields& f, int parts = 1,
+                                             const QByteArray& queryId = "37") {
+    QList<std::pair<QByteArray, QByteArray>> pairs{
+        {"gamename", "bfield1942"},
+        {"gamever", "v1.612"},
+        {"location", "0"},
+        {"hostname", f.name},
+        {"hostport", "14567"},
+        {"mapname", f.map},
+        {"gametype", "conquest"},
+        {"numplayers", QByteArray::number(f.players)},
+        {"maxplayers", QByteArray::number(f.maxPlayers)},
+        {"gamemode", "openplaying"},
+        {"password", "0"},
+        {"roundtime", "1200"},
+    };
+    for (int p = 0; p < f.players; ++p) {
+        pairs.append({"playername_" + QByteArray::number(p), "Soldier" + QByteArray::number(p)});
+        pairs.append({"score_" + QByteArray::number(p), QByteArray::number(p * 3)});
+    }
+    std::vector<QByteArray> out(static_cast<std::size_t>(parts));
+    for (qsizetype i = 0; i < pairs.size(); ++i) {
+        out[static_cast<std::size_t>(i * parts / pairs.size())] +=
+            "\\" + pairs[i].first + "\\" + pairs[i].second;
+    }
+    for (int n = 0; n < parts; ++n) {
+        QByteArray& packet = out[static_cast<std::size_t>(n)];
+        if (n == parts - 1) packet += "\\final\\";
+        packet += "\\queryid\\" + queryId + "." + QByteArray::number(n + 1);
+    }
+    return out;
+}
+
+}  // namespace qv::test

@@ -1,0 +1,298 @@
+#include <gtest/gtest.h>
+
+#include "ReplyLayouts.h"
+#include "query/CleanText.h"
+#include "query/ServerQuery.h"
+
+namespace qv {
+namespace {
+
+using test::Fields;
+using test::SplitLayout;
+
+std::vector<QByteArray> Concat(std::vector<QByteArray> a, const std::vector<QByteArray>& b) {
+    a.insert(a.end(), b.begin(), b.end());
+    return a;
+}
+
+std::vector<QByteArray> Reversed(std::vector<QByteArray> packets) {
+    std::reverse(packets.begin(), packets.end());
+    return packets;
+}
+
+const Fields Dust{"Dust Bowl #1", "de_dust2", 7, 16, 2};
+
+// Every layout a server may answer in: the datagrams in the order they arrive, and what the
+// exchange must read from them once the last one is in.
+struct GoodCase {
+    const char* name;
+    QueryProtocol protocol;
+    std::vector<QByteArray> packets;
+    ServerInfo expected;
+};
+
+void PrintTo(const GoodCase& c, std::ostream* os) {
+    *os << c.name;
+}
+
+class GoodReplies : public ::testing::TestWithParam<GoodCase> {};
+
+TEST_P(GoodReplies, ReadWhole) {
+    const GoodCase& c = GetParam();
+    ServerQuery query(c.protocol);
+    for (std::size_t i = 0; i + 1 < c.packets.size(); ++i) {
+        EXPECT_EQ(query.Take(c.packets[i]), ReplyVerdict::Fragment) << "packet " << i;
+    }
+    ASSERT_EQ(query.Take(c.packets.back()), ReplyVerdict::Answer);
+    EXPECT_EQ(query.Info().name, c.expected.name);
+    EXPECT_EQ(query.Info().map, c.expected.map);
+    EXPECT_EQ(query.Info().players, c.expected.players);
+    EXPECT_EQ(query.Info().maxPlayers, c.expected.maxPlayers);
+    EXPECT_EQ(query.Info().bots, c.expected.bots);
+}
+
+const ServerInfo DustInfo{"Dust Bowl #1", "de_dust2", 7, 16, 2};
+const ServerInfo DustWithoutBots{"Dust Bowl #1", "de_dust2", 7, 16, std::nullopt};
+
+INSTANTIATE_TEST_SUITE_P(
+    Table, GoodReplies,
+    ::testing::Values(
+        GoodCase{"SourceInfo", QueryProtocol::Source, {test::SourceInfo(Dust)}, DustInfo},
+        // Fields after the bots are not shown: a reply that stops there is still whole.
+        GoodCase{"SourceInfoEndingAfterBots",
+                 QueryProtocol::Source,
+                 {test::SourceInfo(Dust).left(5 + 1 + 13 + 9 + 8 + 23 + 2 + 3)},
+                 DustInfo},
+        GoodCase{"OlderEngine", QueryProtocol::Source, {test::OlderInfo(Dust)}, DustInfo},
+        GoodCase{"OlderEngineWithModFields",
+                 QueryProtocol::Source,
+                 {test::OlderInfo(Dust, true)},
+                 DustInfo},
+        GoodCase{"SplitOlderLayout",
+                 QueryProtocol::Source,
+                 test::Split(test::SourceInfo(Dust), 3, SplitLayout::OlderEngine),
+                 DustInfo},
+        GoodCase{"SplitSourceLayoutOutOfOrder",
+                 QueryProtocol::Source,
+                 Reversed(test::Split(test::SourceInfo(Dust), 3, SplitLayout::Source)),
+                 DustInfo},
+        GoodCase{"SplitSourceLayoutWithoutSize",
+                 QueryProtocol::Source,
+                 test::Split(test::OlderInfo(Dust), 2, SplitLayout::SourceWithoutSize),
+                 DustInfo},
+        // A part that comes twice is taken once.
+        GoodCase{"SplitPartDelivered Twice",
+                 QueryProtocol::Source,
+                 [] {
+                     auto p = test::Split(test::SourceInfo(Dust), 2, SplitLayout::Source);
+                     return std::vector<QByteArray>{p[0], p[0], p[1]};
+                 }(),
+                 DustInfo},
+        // Parts of an earlier reply give way to the parts of the latest one.
+        GoodCase{"SplitPartsOfAnEarlierReplyDropped",
+                 QueryProtocol::Source,
+                 Concat({test::Split(test::SourceInfo(Dust), 3, SplitLayout::Source, 1)[0]},
+                        test::Split(test::SourceInfo(Dust), 2, SplitLayout::Source, 2)),
+                 DustInfo},
+        GoodCase{"GameSpyOnePacket",
+                 QueryProtocol::GameSpy,
+                 test::GameSpyStatus(Dust),
+                 DustWithoutBots},
+        GoodCase{"GameSpyThreePacketsFinalFirst",
+                 QueryProtocol::GameSpy,
+                 Reversed(test::GameSpyStatus(Dust, 3)),
+                 DustWithoutBots},
+        GoodCase{"GameSpyWithoutQueryId",
+                 QueryProtocol::GameSpy,
+                 {"\\hostname\\Dust Bowl #1\\mapname\\de_dust2\\numplayers\\7\\maxplayers\\16"
+                  "\\final\\"},
+                 DustWithoutBots},
+        GoodCase{"NameCleanedOfControls",
+                 QueryProtocol::Source,
+                 {test::SourceInfo({"\x1b[2J\x1b]0;x\aDust\r\nBowl\xe2\x80\xae #1", "de_dust2",
+                                    7, 16, 2})},
+                 {"[2J]0;xDustBowl #1", "de_dust2", 7, 16, 2}}),
+    [](const ::testing::TestParamInfo<GoodCase>& info) {
+        std::string name = info.param.name;
+        std::erase(name, ' ');
+        return name;
+    });
+
+// Replies that must never be read as an answer, and what the last datagram counts as.
+struct BadCase {
+    const char* name;
+    QueryProtocol protocol;
+    std::vector<QByteArray> packets;
+    ReplyVerdict last;
+};
+
+void PrintTo(const BadCase& c, std::ostream* os) {
+    *os << c.name;
+}
+
+class BadReplies : public ::testing::TestWithParam<BadCase> {};
+
+TEST_P(BadReplies, NeverAnAnswer) {
+    const BadCase& c = GetParam();
+    ServerQuery query(c.protocol);
+    ReplyVerdict verdict = ReplyVerdict::Fragment;
+    for (const QByteArray& packet : c.packets) {
+        verdict = query.Take(packet);
+        ASSERT_NE(verdict, ReplyVerdict::Answer);
+    }
+    EXPECT_EQ(verdict, c.last);
+}
+
+QByteArray Cut(const QByteArray& bytes, qsizetype keep) {
+    return bytes.left(keep);
+}
+
+INSTANTIATE_TEST_SUITE_P(Table, BadReplies,
+                         ::testing::Values(BadCase{"Empty",
+                                                   QueryProtocol::Source,
+                                                   {""},
+                                                   ReplyVerdict::Truncated},
+                                           BadCase{"HeaderOnly",
+                                                   QueryProtocol::Source,
+                                                   {"\xFF\xFF\xFF\xFF"},
+                                                   ReplyVerdict::Truncated},
+                                           BadCase{"WrongHeader",
+                                                   QueryProtocol::Source,
+                                                   {QByteArray("\x00", 1) +
+                                                    test::SourceInfo(Dust).mid(1)},
+                                                   ReplyVerdict::Garbage},
+                                           BadCase{"UnknownType",
+                                                   QueryProtocol::Source,
+                                                   {QByteArray("\xFF\xFF\xFF\xFFX", 5) +
+                                                    test::SourceInfo(Dust).mid(5)},
+                                                   ReplyVerdict::Garbage},
+                                           BadCase{"NameWithoutEnd",
+                                                   QueryProtocol::Source,
+                                                   {Cut(test::SourceInfo(Dust), 12)},
+                                                   ReplyVerdict::Truncated},
+                                           BadCase{"CutBeforeBots",
+                                                   QueryProtocol::Source,
+                                                   {Cut(test::SourceInfo(Dust),
+                                                        5 + 1 + 13 + 9 + 8 + 23 + 2 + 2)},
+                                                   ReplyVerdict::Truncated},
+                                           BadCase{"OlderCutBeforeBots",
+                                                   QueryProtocol::Source,
+                                                   {Cut(test::OlderInfo(Dust, true),
+                                                        test::OlderInfo(Dust, true).size() - 1)},
+                                                   ReplyVerdict::Truncated},
+                                           BadCase{"ChallengeCut",
+                                                   QueryProtocol::Source,
+                                                   {Cut(test::Challenge(7), 7)},
+                                                   ReplyVerdict::Truncated},
+                                           // One challenge is honoured; a server that keeps asking
+                                           // for another is not.
+                                           BadCase{"SecondChallenge",
+                                                   QueryProtocol::Source,
+                                                   {test::Challenge(7), test::Challenge(8)},
+                                                   ReplyVerdict::Garbage},
+                                           BadCase{"SplitPartTooShort",
+                                                   QueryProtocol::Source,
+                                                   {QByteArray("\xFE\xFF\xFF\xFF\x01\x00\x00", 7)},
+                                                   ReplyVerdict::Truncated},
+                                           // Every part is there but the first payload lacks the
+                                           // one-packet header: never whole.
+                                           BadCase{"SplitWithoutInnerHeader", QueryProtocol::Source,
+                                                   test::Split(test::SourceInfo(Dust).mid(4), 2,
+                                                               SplitLayout::Source),
+                                                   ReplyVerdict::Fragment},
+                                           BadCase{"SplitPartsDisagreeOnTheirCount",
+                                                   QueryProtocol::Source,
+                                                   {test::Split(test::SourceInfo(Dust), 2,
+                                                                SplitLayout::Source)[0],
+                                                    test::Split(test::SourceInfo(Dust), 3,
+                                                                SplitLayout::Source)[1]},
+                                                   ReplyVerdict::Fragment},
+                                           BadCase{
+                                               "SplitCompressed", QueryProtocol::Source,
+                                               test::Split(test::SourceInfo(Dust), 2,
+                                                           SplitLayout::Source, 0x80000001u),
+                                               ReplyVerdict::Fragment},
+                                           BadCase{
+                                               "SplitMoreThanFifteenParts", QueryProtocol::Source,
+                                               [] {
+                                                   auto parts =
+                                                       test::Split(test::SourceInfo(Dust), 16,
+                                                                   SplitLayout::Source);
+                                                   std::swap(parts[0],
+                                                             parts[15]);  // part 0 last: it would
+                                                                          // complete the reply
+                                                   return parts;
+                                               }(),
+                                               ReplyVerdict::Garbage},
+                                           BadCase{"SplitThatMakesAChallenge",
+                                                   QueryProtocol::Source,
+                                                   test::Split(test::Challenge(7), 2,
+                                                               SplitLayout::OlderEngine),
+                                                   ReplyVerdict::Garbage},
+                                           BadCase{"SplitThatMakesATruncatedInfo",
+                                                   QueryProtocol::Source,
+                                                   test::Split(Cut(test::SourceInfo(Dust), 30), 2,
+                                                               SplitLayout::Source),
+                                                   ReplyVerdict::Truncated},
+                                           BadCase{"GameSpyReplyToSource", QueryProtocol::Source,
+                                                   test::GameSpyStatus(Dust),
+                                                   ReplyVerdict::Garbage},
+                                           BadCase{"SourceReplyToGameSpy",
+                                                   QueryProtocol::GameSpy,
+                                                   {test::SourceInfo(Dust)},
+                                                   ReplyVerdict::Garbage},
+                                           BadCase{"GameSpyCutInsideAPair",
+                                                   QueryProtocol::GameSpy,
+                                                   {"\\hostname\\Dust\\mapname"},
+                                                   ReplyVerdict::Truncated},
+                                           BadCase{"GameSpyPacketNumberZero",
+                                                   QueryProtocol::GameSpy,
+                                                   {"\\hostname\\Dust\\queryid\\4.0"},
+                                                   ReplyVerdict::Garbage},
+                                           BadCase{"GameSpyPacketNumberTooLarge",
+                                                   QueryProtocol::GameSpy,
+                                                   {"\\hostname\\Dust\\final\\\\queryid\\4.99"},
+                                                   ReplyVerdict::Garbage},
+                                           BadCase{"GameSpyFinalWithoutPlayers",
+                                                   QueryProtocol::GameSpy,
+                                                   {"\\hostname\\Dust\\mapname\\Berlin\\final\\\\qu"
+                                                    "eryid\\4.1"},
+                                                   ReplyVerdict::Garbage},
+                                           BadCase{"GameSpyPlayersNotANumber",
+                                                   QueryProtocol::GameSpy,
+                                                   {"\\hostname\\Dust\\numplayers\\-"
+                                                    "3\\maxplayers\\16\\final\\\\queryid\\4.1"},
+                                                   ReplyVerdict::Garbage},
+                                           BadCase{"GameSpyMiddlePacketMissing",
+                                                   QueryProtocol::GameSpy,
+                                                   {test::GameSpyStatus(Dust, 3)[0],
+                                                    test::GameSpyStatus(Dust, 3)[2]},
+                                                   ReplyVerdict::Fragment}),
+                         [](const ::testing::TestParamInfo<BadCase>& info) {
+                             return std::string(info.param.name);
+                         });
+
+TEST(CleanText, KeepsPrintableTextAndDropsWhatCouldSteerATerminal) {
+    const struct {
+        QByteArray raw;
+        QString clean;
+    } cases[] = {
+        {"Plain name", "Plain name"},
+        {"\xc3\x9c"
+         "ber \xe2\x98\x85",
+         QStringLiteral("\u00DCber \u2605")},          // valid UTF-8 kept
+        {"M\xfcller", QStringLiteral("M\u00FCller")},  // not UTF-8: read as Latin-1
+        {"a\tb\x7f"
+         "c\xc2\x9b"
+         "d",
+         "abcd"},  // C0, DEL, C1
+        {"\xe2\x80\xae"
+         "evil\xe2\x81\xa6",
+         "evil"},  // bidirectional overrides
+        {QByteArray("nul\0inside", 10), "nulinside"},
+    };
+    for (const auto& c : cases) EXPECT_EQ(CleanText(c.raw), c.clean) << c.raw.toHex().toStdString();
+}
+
+}  // namespace
+}  // namespace qv
