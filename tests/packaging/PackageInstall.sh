@@ -35,8 +35,6 @@ fail() {
 }
 SECONDS=0
 
-[[ $(id -u) == 0 ]] || skip "a fresh Debian root can only be built and entered as root"
-
 # --- The package itself -----------------------------------------------------------------------
 (cd "$work" && cpack -G DEB --config "$build/CPackConfig.cmake" >"$work/cpack.log" 2>&1) || {
     cat "$work/cpack.log"
@@ -87,7 +85,8 @@ sed 's/^/  /' "$work/lintian.log"
 ! grep -q '^[EW]:' "$work/lintian.log" || fail "lintian found errors or warnings"
 
 # --- A fresh minimal Debian 12 root, with only an X server added ------------------------------
-command -v debootstrap >/dev/null || skip "debootstrap is not installed (bash setup.sh test installs it)"
+[[ $(id -u) == 0 ]] || skip "package and lintian checked; building and entering a fresh Debian root needs root"
+command -v debootstrap >/dev/null || skip "package and lintian checked; debootstrap is not installed (bash setup.sh test installs it)"
 mkdir "$root" "$work/layer"
 mount -t tmpfs -o mode=0755 tmpfs "$work/layer" 2>/dev/null ||
     skip "this machine does not let root mount file systems (a container without CAP_SYS_ADMIN?)"
@@ -133,7 +132,8 @@ build_base() {
     mv "$base.new" "$base"
 }
 
-# One build at a time, even when two build trees run this test at once.
+# One build of the root, and one apt-get on the shared download folder, at a time, even when two
+# build trees run this test at once.
 exec 9>"$cache/lock"
 flock 9
 if [[ ! -f $base/.recipe || $(cat "$base/.recipe") != "$recipe" ]]; then
@@ -142,7 +142,6 @@ fi
 mkdir "$work/layer/upper" "$work/layer/work"
 mount -t overlay overlay -o "lowerdir=$base,upperdir=$work/layer/upper,workdir=$work/layer/work" "$root" ||
     skip "this machine cannot mount an overlay file system"
-flock -u 9
 enter_mounts "$root"
 echo "fresh root ready after $SECONDS s"
 
@@ -153,6 +152,7 @@ if ! in_root "$root" sh -c 'apt-get update -qq && apt-get install "$@"' sh "${ap
     cat "$work/apt.log"
     fail "apt-get could not install the package into the fresh root"
 fi
+flock -u 9
 echo "installed into the fresh root after $SECONDS s"
 
 installed_version=$(in_root "$root" quorvalinth-scan --version)
