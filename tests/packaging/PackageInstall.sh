@@ -119,6 +119,8 @@ build_base() {
         tail -n 20 "$cache/debootstrap.log"
         fail "debootstrap could not build a minimal root (log: $cache/debootstrap.log)"
     }
+    # debootstrap leaves the packages it installed behind; every later download goes to archives/.
+    rm -f "$base.new"/var/cache/apt/archives/*.deb
     enter_mounts "$base.new"
     in_root "$base.new" sh -c 'apt-get update -qq && apt-get install "$@" xvfb' sh "${apt_options[@]}" \
         >"$cache/xvfb.log" 2>&1 || {
