@@ -17,6 +17,7 @@ packages=(
     fonts-dejavu-core fonts-liberation
     dbus-x11 at-spi2-core python3 python3-pyatspi
     nmap iproute2 nftables qstat
+    debootstrap lintian
     clang libclang-rt-14-dev clang-format
 )
 
