@@ -1,5 +1,7 @@
 #include "windows/GameCheckBox.h"
 
+#include "xpbutton/CaptionText.h"
+
 namespace qv {
 
 GameCheckBox::GameCheckBox(const QString& caption, QWidget* parent) : QCheckBox(caption, parent) {
@@ -18,10 +20,9 @@ GameCheckBox* GameCheckBoxAccessible::box() const {
 }
 
 QString GameCheckBoxAccessible::text(QAccessible::Text t) const {
-    if (t == QAccessible::Name && box()->accessibleName().isEmpty()) {
-        QString caption = box()->text();
-        return caption.remove(QLatin1Char('&'));
-    }
+    // The caption as the user reads it, "&" marks resolved as the buttons resolve theirs.
+    if (t == QAccessible::Name && box()->accessibleName().isEmpty())
+        return ResolveAccessKeyMarks(box()->text()).shown;
     return QAccessibleWidget::text(t);
 }
 
