@@ -61,8 +61,13 @@ int RunScanCommand(const QStringList& arguments, std::FILE* out, std::FILE* err)
     ProgressMeter meter(err);
     const std::int64_t total = scanner.addressList.UBound();
     auto figures = [&] {
-        return ProgressMeter::Figures{forms.AddressesScanned(), total, forms.ProbesStarted(),
-                                      listView1.Count()};
+        return ProgressMeter::Figures{forms.AddressesScanned(),
+                                      total,
+                                      forms.ProbesStarted(),
+                                      listView1.Count(),
+                                      winsock1.AttemptsInFlight(),
+                                      winsock1.WaitsHeldBy(PaceLimit::Descriptors),
+                                      winsock1.WaitsHeldBy(PaceLimit::NeighbourTable)};
     };
     if (meter.Enabled()) {
         forms.onLabelsSet = [&] {
