@@ -21,6 +21,7 @@
 #include "windows/Pictures.h"
 #include "windows/ProgressLabel.h"
 #include "windows/ScreenPlacement.h"
+#include "windows/ShownRows.h"
 #include "windows/VersionText.h"
 #include "windows/WindowDrag.h"
 
@@ -47,7 +48,7 @@ Form1::Form1(QWidget* parent)
 
     GlyphAccessible::Install();
     ui_.Setup(*this);
-    ui_.AttachListModel(listItems_);
+    ui_.AttachListModel(new ShownRows(listItems_, this));
     winsock1_->setObjectName(QStringLiteral("Winsock1(0)"));
     scanner_ = std::make_unique<Scanner>(*this, *winsock1_, *listItems_);
     ConnectHandlers();
@@ -193,7 +194,14 @@ void Form1::SetBoxText(OctetBox box, const QString& text) { Box(box)->setText(te
 void Form1::SetLabel1Caption(const QString& text) { ui_.Label1->SetCaption(text); }
 void Form1::SetLabel10Caption(const QString& text) { ui_.Label10->SetCaption(text); }
 
-void Form1::DoEvents() { QCoreApplication::processEvents(); }
+void Form1::DoEvents() {
+    // The probes' outcomes first, straight from the probe set: the whole pass that follows then
+    // finds the probe set's descriptor idle, and Qt's delivery of its readiness (an event through
+    // the application's notify and a signal) is left out. The pass itself is unchanged: input,
+    // timers, repaints and every other descriptor are handled as before.
+    winsock1_->HandleReadiness();
+    QCoreApplication::processEvents();
+}
 
 void Form1::paintEvent(QPaintEvent*) {
     QPainter painter(this);
