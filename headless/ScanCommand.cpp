@@ -1,5 +1,7 @@
 #include "headless/ScanCommand.h"
 
+#include <QTimer>
+
 #include "headless/HeadlessForms.h"
 #include "headless/ProgressMeter.h"
 #include "headless/ResultWriter.h"
@@ -69,10 +71,15 @@ int RunScanCommand(const QStringList& arguments, std::FILE* out, std::FILE* err)
                                       winsock1.WaitsHeldBy(PaceLimit::Descriptors),
                                       winsock1.WaitsHeldBy(PaceLimit::NeighbourTable)};
     };
+    // The line follows the positions, and a timer redraws it while the scan waits for room: no
+    // position ends then, and the line is what tells the user which limit holds the scan.
+    QTimer redraw;
     if (meter.Enabled()) {
         forms.onLabelsSet = [&] {
             if (meter.Due()) meter.Update(figures());
         };
+        QObject::connect(&redraw, &QTimer::timeout, [&] { meter.Update(figures()); });
+        redraw.start(ProgressMeter::MinIntervalMilliseconds);
     }
 
     scanner.Refresh();
