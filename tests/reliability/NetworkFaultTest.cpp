@@ -117,11 +117,15 @@ TEST_F(NetworkFault, EmptyAddressesBeyondTheNeighbourTableLoseNoServer) {
 // once), so most attempts would resend their SYN and hold a fresh neighbour entry for another
 // three seconds; ending them on the table's own failure notice gives every slot back at once.
 TEST_F(NetworkFault, UnansweredOnLinkAttemptsEndWhenTheirEntriesFail) {
-    constexpr int Addresses = 600;
     test::InNamespace inScanner(lab->ScannerName());
     ASSERT_TRUE(inScanner.ok());
     EpollProbeSet probes;
-    ASSERT_GE(probes.Neighbours().Allowance(), Addresses) << "the share would hold the launches";
+    // Many more than the kernel's burst of 50 errors, and within the scan's share of the table.
+    const int Addresses =
+        static_cast<int>(std::min<std::int64_t>(600, probes.Neighbours().Allowance()));
+    if (Addresses < 200)
+        GTEST_SKIP() << "a neighbour table of " << NeighbourTableLimit()
+                     << " entries leaves too little room";
     for (int i = 0; i < Addresses; ++i) {
         probes.Load(i + 1);
         probes.Connect(i + 1, QStringLiteral("10.231.%1.%2").arg(i / 256).arg(i % 256),
