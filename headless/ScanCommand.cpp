@@ -1,5 +1,7 @@
 #include "headless/ScanCommand.h"
 
+#include <QTimer>
+
 #include "headless/HeadlessForms.h"
 #include "headless/ProgressMeter.h"
 #include "headless/ResultWriter.h"
@@ -59,13 +61,23 @@ int RunScanCommand(const QStringList& arguments, std::FILE* out, std::FILE* err,
     ProgressMeter meter(err);
     const std::int64_t total = scanner.addressList.UBound();
     auto figures = [&] {
-        return ProgressMeter::Figures{forms.Progress().addressesScanned, total,
-                                      forms.Progress().connections, listView1.Count()};
+        return ProgressMeter::Figures{forms.Progress().addressesScanned,
+                                      total,
+                                      forms.Progress().connections,
+                                      listView1.Count(),
+                                      winsock1.AttemptsInFlight(),
+                                      winsock1.WaitsHeldBy(PaceLimit::Descriptors),
+                                      winsock1.WaitsHeldBy(PaceLimit::NeighbourTable)};
     };
+    // The line follows the positions, and a timer redraws it while the scan waits for room: no
+    // position ends then, and the line is what tells the user which limit holds the scan.
+    QTimer redraw;
     if (meter.Enabled()) {
         forms.onProgress = [&] {
             if (meter.Due()) meter.Update(figures());
         };
+        QObject::connect(&redraw, &QTimer::timeout, [&] { meter.Update(figures()); });
+        redraw.start(ProgressMeter::MinIntervalMilliseconds);
     }
 
     // --find-by-query sweeps with the status queries instead of the probes.

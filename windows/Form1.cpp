@@ -21,6 +21,7 @@
 #include "windows/Pictures.h"
 #include "windows/ProgressLabel.h"
 #include "windows/ScreenPlacement.h"
+#include "windows/ShownRows.h"
 #include "windows/VersionText.h"
 #include "windows/WindowDrag.h"
 #include "windows/XpButtonWidget.h"
@@ -51,7 +52,7 @@ Form1::Form1(QWidget* parent)
 
     GlyphAccessible::Install();
     ui_.Setup(*this);
-    ui_.AttachListModel(listItems_);
+    ui_.AttachListModel(new ShownRows(listItems_, this));
     winsock1_->setObjectName(QStringLiteral("Winsock1(0)"));
     scanner_ = std::make_unique<Scanner>(*this, *winsock1_, *listItems_, *clock_);
     ConnectHandlers();
@@ -231,6 +232,11 @@ void Form1::ShowProgress(const ScanProgress& progress) {
 }
 
 void Form1::LetEventsRun() {
+    // The probes' outcomes first, straight from the probe set: the whole pass that follows then
+    // finds the probe set's descriptor idle, and Qt's delivery of its readiness (an event through
+    // the application's notify and a signal) is left out. The pass itself is unchanged: input,
+    // timers, repaints and every other descriptor are handled as before.
+    winsock1_->HandleReadiness();
     QCoreApplication::processEvents();
 }
 

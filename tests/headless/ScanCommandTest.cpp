@@ -10,6 +10,8 @@
 #include <QJsonObject>
 #include <QProcess>
 #include <algorithm>
+#include <chrono>
+#include <thread>
 #include <vector>
 
 #include "CommandRunner.h"
@@ -232,16 +234,53 @@ TEST(ProgressMeter, DrawsAtMostTwentyTimesASecondAndOnlyWhenAsked) {
     ProgressMeter meter(stream, true);
     QElapsedTimer clock;
     clock.start();
-    for (std::int64_t i = 1; i <= 20000; ++i) meter.Update({i, 20000, 2 * i, 0});
+    for (std::int64_t i = 1; i <= 20000; ++i) meter.Update({i, 20000, 2 * i, 0, 7, 0, 0});
     const qint64 elapsed = clock.elapsed();
-    meter.Finish({20000, 20000, 40000, 3});
+    meter.Finish({20000, 20000, 40000, 3, 0, 0, 0});
     std::fclose(stream);
     const std::string text(buffer, size);
     std::free(buffer);
     const auto draws = std::count(text.begin(), text.end(), '\r');
     EXPECT_LE(draws, 2 + elapsed / ProgressMeter::MinIntervalMilliseconds);
-    EXPECT_NE(text.find("20000/20000 addresses  40000 probes  3 found\x1b[K\n"), std::string::npos)
+    EXPECT_NE(text.find("20000/20000 addresses  40000 probes  3 found  "), std::string::npos)
         << text;
+    EXPECT_NE(text.find("/s  0 in flight  held by nothing\x1b[K\n"), std::string::npos) << text;
+}
+
+// The line names the limit that held most of the waits for room since it was last drawn, so a
+// user sees whether descriptors, the neighbour table or nothing sets the pace.
+TEST(ProgressMeter, SaysWhatHoldsThePace) {
+    EXPECT_EQ(ProgressMeter::Line({4096, 4096, 4096, 3, 0, 0, 0}, 291.6,
+                                  ProgressMeter::Holder::NeighbourTable)
+                  .toStdString(),
+              "[##############################] 4096/4096 addresses  4096 probes  3 found  "
+              "292/s  0 in flight  held by the neighbour table");
+
+    char* buffer = nullptr;
+    std::size_t size = 0;
+    std::FILE* stream = open_memstream(&buffer, &size);
+    ProgressMeter meter(stream, true);
+    const struct {
+        std::int64_t descriptorWaits;
+        std::int64_t neighbourWaits;
+        const char* heldBy;
+    } steps[] = {
+        {0, 0, "held by nothing"},
+        {0, 40, "held by the neighbour table"},
+        {25, 41, "held by descriptors"},  // since the last draw: 25 against 1
+        {25, 41, "held by nothing"},
+    };
+    for (const auto& step : steps) {
+        while (!meter.Due()) std::this_thread::sleep_for(std::chrono::milliseconds(5));
+        std::fflush(stream);
+        const std::size_t before = size;
+        meter.Update({1, 10, 1, 0, 5, step.descriptorWaits, step.neighbourWaits});
+        std::fflush(stream);
+        const std::string line(buffer + before, size - before);
+        EXPECT_NE(line.find(std::string(step.heldBy) + "\x1b[K"), std::string::npos) << line;
+    }
+    std::fclose(stream);
+    std::free(buffer);
 }
 
 // The installed program: its options reach the entry function, and its streams stay clean.

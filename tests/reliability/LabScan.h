@@ -27,6 +27,9 @@ struct LabScanResult {
     double seconds = 0;
     std::int64_t peakInFlight = 0;
     std::int64_t capacity = 0;
+    // Different on-link addresses with attempts in flight at once, and the share they may fill.
+    std::int64_t peakOnLink = 0;
+    std::int64_t onLinkAllowance = 0;
     QString label1;
 };
 
@@ -49,6 +52,7 @@ inline LabScanResult ScanInLab(const NetLab& lab, const QString& from, const QSt
     forms.Range(from, to);
     forms.onDoEvents = [&](long long) {
         result.peakInFlight = std::max(result.peakInFlight, probes.AttemptsInFlight());
+        result.peakOnLink = std::max(result.peakOnLink, probes.Neighbours().AddressesInFlight());
     };
 
     QElapsedTimer wall;
@@ -58,6 +62,7 @@ inline LabScanResult ScanInLab(const NetLab& lab, const QString& from, const QSt
     result.seconds = wall.elapsed() / 1000.0;
 
     result.capacity = probes.AttemptCapacity();
+    result.onLinkAllowance = probes.Neighbours().Allowance();
     result.label1 = forms.label1;
     result.rows = list.Count();
     for (int r = 1; r <= list.Count(); ++r) {

@@ -1,6 +1,8 @@
 #include <gtest/gtest.h>
 #include <sys/resource.h>
 
+#include <QCoreApplication>
+#include <QElapsedTimer>
 #include <QFile>
 #include <cstdio>
 #include <random>
@@ -8,6 +10,7 @@
 #include "LabScan.h"
 #include "LabServers.h"
 #include "NetLab.h"
+#include "platform/DescriptorLimit.h"
 
 namespace qv {
 namespace {
@@ -44,9 +47,10 @@ protected:
         for (const Hit& h : expected) hits += r.found.count(h);
         std::printf(
             "[ figures  ] %s: %.2f s, recall %zu/%zu, %zu listed, peak %lld in flight "
-            "(capacity %lld)\n",
+            "(capacity %lld), peak %lld on-link addresses (share %lld)\n",
             name, r.seconds, hits, expected.size(), r.found.size(),
-            static_cast<long long>(r.peakInFlight), static_cast<long long>(r.capacity));
+            static_cast<long long>(r.peakInFlight), static_cast<long long>(r.capacity),
+            static_cast<long long>(r.peakOnLink), static_cast<long long>(r.onLinkAllowance));
         RecordProperty("seconds", QString::number(r.seconds, 'f', 2).toStdString());
         RecordProperty("recall",
                        QStringLiteral("%1/%2").arg(hits).arg(expected.size()).toStdString());
@@ -106,6 +110,73 @@ TEST_F(NetworkFault, EmptyAddressesBeyondTheNeighbourTableLoseNoServer) {
     Record("empty link beyond the neighbour table", r, expected);
     EXPECT_EQ(r.label1, QStringLiteral("%1 IP-adresses scanned").arg(blocks * 256));
     ExpectExactly(r, expected);
+}
+
+// Hundreds of on-link addresses that nobody answers fail together, three seconds after their
+// lookups began. The kernel's unreachable errors to the attempts are rate-limited (about 50 at
+// once), so most attempts would resend their SYN and hold a fresh neighbour entry for another
+// three seconds; ending them on the table's own failure notice gives every slot back at once.
+TEST_F(NetworkFault, UnansweredOnLinkAttemptsEndWhenTheirEntriesFail) {
+    test::InNamespace inScanner(lab->ScannerName());
+    ASSERT_TRUE(inScanner.ok());
+    EpollProbeSet probes;
+    // Many more than the kernel's burst of 50 errors, and within the scan's share of the table.
+    const int Addresses =
+        static_cast<int>(std::min<std::int64_t>(600, probes.Neighbours().Allowance()));
+    if (Addresses < 200)
+        GTEST_SKIP() << "a neighbour table of " << NeighbourTableLimit()
+                     << " entries leaves too little room";
+    for (int i = 0; i < Addresses; ++i) {
+        probes.Load(i + 1);
+        probes.Connect(i + 1, QStringLiteral("10.231.%1.%2").arg(i / 256).arg(i % 256),
+                       QStringLiteral("27015"));
+    }
+    ASSERT_EQ(probes.AttemptsInFlight(), Addresses);
+    ASSERT_EQ(probes.Neighbours().AddressesInFlight(), Addresses);
+    QElapsedTimer clock;
+    clock.start();
+    while (probes.AttemptsInFlight() > 0 && clock.elapsed() < 4500) {
+        probes.WaitForActivity(20);
+        QCoreApplication::processEvents();
+    }
+    std::printf("[ figures  ] %d unanswered on-link attempts: %lld left after %.2f s\n", Addresses,
+                static_cast<long long>(probes.AttemptsInFlight()), clock.elapsed() / 1000.0);
+    EXPECT_EQ(probes.AttemptsInFlight(), 0) << "attempts outlived their failed neighbour entries";
+    EXPECT_EQ(probes.Neighbours().AddressesInFlight(), 0);
+}
+
+// A routed block whose router drops every SYN, as a firewall does, with servers in its holes.
+// Routed addresses share the gateway's neighbour entry, so only descriptors and the time-out
+// hold the scan: every address can be in flight at once. Held to 512 addresses at a time, as
+// when every target counted against the neighbour table, it took 4096 / 512 x 5 s = 40 s.
+TEST_F(NetworkFault, SilentRoutedBlockIsHeldByDescriptorsNotByTheNeighbourTable) {
+    constexpr int Addresses = 4096;
+    RaiseDescriptorLimit();
+    const std::int64_t capacity = EpollProbeSet().AttemptCapacity();
+    if (capacity < Addresses)
+        GTEST_SKIP() << "the descriptor limit leaves room for " << capacity << " attempts, not "
+                     << Addresses;
+    const std::array<int, 4> ticks{1, 0, 0, 0};
+    std::set<Hit> expected;
+    const std::vector<QString> holes = {"10.232.0.9", "10.232.7.130", "10.232.15.254"};
+    for (const QString& address : holes) {
+        Serve(address, GamePort(0));
+        ExpectServer(expected, address, GamePort(0), ticks);
+    }
+    ASSERT_TRUE(lab->Nft(QStringLiteral("table inet lab {\n chain input {\n"
+                                        "  type filter hook input priority 0;\n"
+                                        "  ip saddr 10.231.255.1 ip daddr != { %1 } "
+                                        "tcp flags & (syn | ack) == syn drop\n }\n}\n")
+                             .arg(QStringList(holes.begin(), holes.end()).join(", "))))
+        << lab->error().toStdString();
+
+    const auto r =
+        test::ScanInLab(*lab, QStringLiteral("10.232.0.0"), QStringLiteral("10.232.15.255"), ticks);
+    Record("silent routed /20", r, expected);
+    ExpectExactly(r, expected);
+    EXPECT_GT(r.peakInFlight, 512) << "routed targets were held to the old cap";
+    EXPECT_EQ(r.peakOnLink, 0) << "routed targets counted against the neighbour table";
+    EXPECT_LT(r.seconds, 20.0) << "the old cap needed 40 s";
 }
 
 // One scan over a routed /22 where every address answers, with servers that behave in every way

@@ -69,7 +69,12 @@ TEST(ScanFromWindow, RefreshButtonFindsALoopbackListener) {
     EXPECT_EQ(form1.ListItems().Text(1), "..");
     EXPECT_TRUE(form1.ListItems().SubItem(1, 1).startsWith("Counter Strike|"));
     EXPECT_EQ(form1.ListItems().SubItem(1, 3), "127.0.77.5");
-    EXPECT_EQ(form1.Controls().ListView1->model()->rowCount(), form1.ListItems().Count());
+    // The view takes new rows in batches, a few dozen times a second.
+    EXPECT_TRUE(QTest::qWaitFor(
+        [&] {
+            return form1.Controls().ListView1->model()->rowCount() == form1.ListItems().Count();
+        },
+        2000));
     EXPECT_FALSE(form1.Scanner1().ScanBusy);
 
     // The progress labels show the run's last position, grown to the right from x = 336.
