@@ -11,6 +11,7 @@
 #include <string>
 
 #include "WindowsTestSupport.h"
+#include "tests/EventuallyTrue.h"
 #include "windows/FormLabel.h"
 #include "windows/PictureBox.h"
 
@@ -192,7 +193,8 @@ TEST_F(Chrome, WithoutAWindowManagerTheWindowFollowsThePointerUntilRelease) {
     const QPoint travel(40, 25);
     QTest::mousePress(c().Label9, Qt::LeftButton, {}, QPoint(5, 5));
     QTest::mouseMove(&form1(), c().Label9->pos() + QPoint(5, 5) + travel);
-    QTRY_COMPARE(form1().pos(), start + travel);
+    test::EventuallyTrue([&] { return form1().pos() == start + travel; });
+    EXPECT_EQ(form1().pos(), start + travel);
     QTest::mouseRelease(&form1(), Qt::LeftButton, {}, c().Label9->pos() + QPoint(5, 5) + travel);
     EXPECT_EQ(QWidget::mouseGrabber(), nullptr);
     // After the release, moves no longer carry the window.

@@ -14,6 +14,7 @@
 #include "platform/ReportList.h"
 #include "scanner/AddressRange.h"
 #include "scanner/Scanner.h"
+#include "tests/EventuallyTrue.h"
 #include "windows/ProgressLabel.h"
 #include "windows/XpButtonWidget.h"
 
@@ -65,7 +66,8 @@ TEST(ScanFromWindow, RefreshButtonFindsALoopbackListener) {
 
     QTest::mouseClick(form1.Controls().VykXpButton1, Qt::LeftButton, {},
                       form1.Controls().VykXpButton1->rect().center());
-    QTRY_VERIFY_WITH_TIMEOUT(form1.ListItems().Count() >= 1, 5000);
+    test::EventuallyTrue([&] { return form1.ListItems().Count() >= 1; });
+    ASSERT_GE(form1.ListItems().Count(), 1);
     EXPECT_EQ(form1.ListItems().Text(1), "..");
     EXPECT_TRUE(form1.ListItems().SubItem(1, 1).startsWith("Counter Strike|"));
     EXPECT_EQ(form1.ListItems().SubItem(1, 3), "127.0.77.5");
@@ -78,7 +80,9 @@ TEST(ScanFromWindow, RefreshButtonFindsALoopbackListener) {
     EXPECT_FALSE(form1.Scanner1().ScanBusy);
 
     // The progress labels show the run's last position, grown to the right from x = 336.
-    QTRY_COMPARE(form1.Controls().Label1->text(), QString("10 IP-adresses scanned"));
+    test::EventuallyTrue(
+        [&] { return form1.Controls().Label1->text() == "10 IP-adresses scanned"; });
+    EXPECT_EQ(form1.Controls().Label1->text(), "10 IP-adresses scanned");
     EXPECT_EQ(form1.Controls().Label10->text(), "10 connections");
     EXPECT_EQ(form1.Controls().Label1->x(), 336);
     EXPECT_GT(form1.Controls().Label1->width(), 100);
@@ -109,7 +113,8 @@ TEST(ProgressLabelCaption, SettingIsCheapAndTheLabelCatchesUp) {
     // Nothing on the screen has changed yet: only the text is stored.
     EXPECT_EQ(label.text(), "");
     EXPECT_EQ(label.Caption(), "100000 IP-adresses scanned");
-    QTRY_COMPARE(label.text(), QString("100000 IP-adresses scanned"));
+    test::EventuallyTrue([&] { return label.text() == "100000 IP-adresses scanned"; });
+    EXPECT_EQ(label.text(), "100000 IP-adresses scanned");
     EXPECT_EQ(label.pos(), QPoint(336, 264));
     EXPECT_EQ(label.size(), label.FittedSize());
     RecordProperty("caption_settings_per_ms",

@@ -15,6 +15,7 @@
 #include <QTest>
 #include <memory>
 
+#include "tests/EventuallyTrue.h"
 #include "windows/XpButtonWidget.h"
 
 namespace qv::test {
@@ -132,7 +133,8 @@ TEST_F(Window, EnterMoveAndLeave) {
     MoveTo(b, {7, 5});
     EXPECT_EQ(Take(), QStringList{});
     Leave();
-    QTRY_COMPARE(log, QStringList{"b1.MouseOut"});
+    test::EventuallyTrue([&] { return log == QStringList{"b1.MouseOut"}; });
+    EXPECT_EQ(log, QStringList{"b1.MouseOut"});
     EXPECT_STREQ(LookOf(b), "normal");
     EXPECT_FALSE(b->HoverTimerActive());
 }
@@ -232,7 +234,8 @@ TEST_F(Window, ArrowKeysMoveTheFocusAfterKeyDown) {
         buttons[c.from]->setFocus();
         QTest::keyClick(buttons[c.from], c.key);
         EXPECT_EQ(focusAtKeyDown, buttons[c.from]);
-        QTRY_COMPARE(QApplication::focusWidget(), c.to);
+        test::EventuallyTrue([&] { return QApplication::focusWidget() == c.to; });
+        EXPECT_EQ(QApplication::focusWidget(), c.to);
     }
 }
 
@@ -306,7 +309,8 @@ TEST_F(Window, AccessiblePressIsQueuedAndClicks) {
     ASSERT_NE(iface->actionInterface(), nullptr);
     iface->actionInterface()->doAction(QAccessibleActionInterface::pressAction());
     EXPECT_TRUE(Take().isEmpty());  // answered at once
-    QTRY_VERIFY(log.contains("b1.Click"));
+    test::EventuallyTrue([&] { return log.contains("b1.Click"); });
+    EXPECT_TRUE(log.contains("b1.Click")) << log.join(' ').toStdString();
 }
 
 TEST_F(Window, ReportsItsTypeNameToAssistiveTechnologyAndThroughItsMetaObject) {
