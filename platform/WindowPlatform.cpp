@@ -12,9 +12,9 @@ std::string_view Variable(const char* name) {
     return value ? std::string_view(value) : std::string_view();
 }
 
-// A platform specification is a name with optional ":option=value" parts.
-bool NamesXcb(std::string_view specification) {
-    return specification.substr(0, specification.find(':')) == Xcb;
+// A platform is named with optional ":option=value" parts after the name.
+bool NamesXcb(std::string_view platform) {
+    return platform.substr(0, platform.find(':')) == Xcb;
 }
 
 }  // namespace
