@@ -6,6 +6,7 @@
 #include <QTableView>
 
 #include "scanner/GameTable.h"
+#include "scanner/ScannerForms.h"
 #include "windows/ProgressLabel.h"
 
 namespace qv {
@@ -28,8 +29,8 @@ WidgetForms::WidgetForms(QAbstractItemModel* rows, QWidget* parent) : QWidget(pa
             if (onBoxChange) onBoxChange();
         });
     }
-    label1_ = new ProgressLabel(QStringLiteral("Label1"), this);
-    label10_ = new ProgressLabel(QStringLiteral("Label10"), this);
+    label1_ = new ProgressLabel(QStringLiteral("Label1"), AddressesScannedText, this);
+    label10_ = new ProgressLabel(QStringLiteral("Label10"), ConnectionsText, this);
     label1_->setGeometry(8, 112, 240, 20);
     label10_->setGeometry(256, 112, 240, 20);
     listView1_ = new QTableView(this);
@@ -71,8 +72,8 @@ void WidgetForms::SetOctetBoxText(OctetBox box, const QString& text) {
 }
 
 void WidgetForms::ShowProgress(const ScanProgress& progress) {
-    label1_->SetCaption(AddressesScannedText(progress.addressesScanned));
-    label10_->SetCaption(ConnectionsText(progress.connections));
+    label1_->SetCount(progress.addressesScanned);
+    label10_->SetCount(progress.connections);
 }
 
 void WidgetForms::FlushLabels() {

@@ -38,8 +38,8 @@ GAMES = [("Counter Strike=27015", 27015), ("Battlefield 1942=14567", 14567),
          ("Half-Life=6003", 6003), ("Half-Life 2=27016", 27016)]
 CAPTION_PORT = {"Counter Strike": 27015, "Battlefield 1942": 14567, "Half-Life": 6003,
                 "Half-Life \u00b2": 27016}
-TARGETS = {"scan_vs_limit": 1.15, "scan_vs_nmap": 0.75, "window_vs_nmap": 1.0,
-           "peak_mb_4_games": 64.0}
+TARGETS = {"scan_vs_limit": 1.1, "scan_vs_nmap": 0.75, "window_vs_limit": 1.4,
+           "window_vs_nmap": 1.0, "peak_mb_4_games": 64.0}
 
 
 def listener_addresses(count, seed):
@@ -229,7 +229,8 @@ def main():
             if games == 4:
                 checks.append(("peak MB", r["peak"], TARGETS["peak_mb_4_games"]))
         elif tool in ("window-scan", "widget-scan"):
-            checks = [("x nmap", r["vs_nmap"], TARGETS["window_vs_nmap"])]
+            checks = [("x limit", r["vs_limit"], TARGETS["window_vs_limit"]),
+                      ("x nmap", r["vs_nmap"], TARGETS["window_vs_nmap"])]
             if games == 4:
                 checks.append(("peak MB", r["peak"], TARGETS["peak_mb_4_games"]))
         else:

@@ -52,7 +52,10 @@ QString AddressList::At(Position i) const {
         if (o > 0) *end++ = '.';
         end = std::to_chars(end, text + sizeof text, octet[o]).ptr;
     }
-    return QString::fromLatin1(text, static_cast<qsizetype>(end - text));
+    QString entry(static_cast<qsizetype>(end - text), Qt::Uninitialized);
+    QChar* out = entry.data();
+    for (const char* c = text; c != end; ++c) *out++ = QLatin1Char(*c);
+    return entry;
 }
 
 std::optional<std::int64_t> ParseOctetBox(const QString& text) {

@@ -9,8 +9,10 @@ bool ParseIPv4(QStringView text, std::uint32_t* address) {
     std::uint32_t value = 0;
     qsizetype begin = 0;
     for (int part = 0; part < 4; ++part) {
-        const qsizetype dot = part < 3 ? text.indexOf(u'.', begin) : text.size();
-        if (dot < 0) return false;
+        // A plain loop finds the dot: the parts are a few characters, too short for a search.
+        qsizetype dot = begin;
+        while (dot < text.size() && text[dot] != u'.') ++dot;
+        if ((part < 3) == (dot == text.size())) return false;
         const auto octet = ParseDecimal(text.sliced(begin, dot - begin), 0, 255, {.maxDigits = 3});
         if (!octet) return false;
         value = (value << 8) | static_cast<std::uint32_t>(*octet);

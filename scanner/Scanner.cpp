@@ -124,7 +124,14 @@ void Scanner::LaunchProbe(const QString& target, int game) {
     winsock1_.Load(k);
     winsock1_.SetProtocol(k, ProbeProtocol::Tcp);
     winsock1_.Connect(k, target, forms_.GamePortText(game));
-    winsock1_.SetTag(k, MakeProbeTag(forms_.GameCaption(game), clock_.GetTickCount()));
+    const QString caption = forms_.GameCaption(game);
+    const std::int32_t tick = clock_.GetTickCount();
+    if (lastTag_.isNull() || tick != lastTagTick_ || caption != lastTagCaption_) {
+        lastTag_ = MakeProbeTag(caption, tick);
+        lastTagCaption_ = caption;
+        lastTagTick_ = tick;
+    }
+    winsock1_.SetTag(k, lastTag_);
 }
 
 void Scanner::SweepTimedOutProbes() {

@@ -77,6 +77,11 @@ private:
     // Counts the event steps taken while waiting for room, so a position knows whether its entry
     // may have changed since it was read.
     std::uint64_t waitSteps_ = 0;
+    // The last tag written: probes launched in the same millisecond for the same game share it,
+    // which spares a text per probe at tens of thousands of probes a second.
+    QString lastTag_;
+    QString lastTagCaption_;
+    std::int32_t lastTagTick_ = 0;
 };
 
 // The window of eleven values for octet 3 around the local third octet v: 0 to 10 up to v = 5,

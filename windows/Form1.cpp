@@ -227,8 +227,8 @@ void Form1::SetOctetBoxText(OctetBox box, const QString& text) {
 }
 
 void Form1::ShowProgress(const ScanProgress& progress) {
-    ui_.Label1->SetCaption(AddressesScannedText(progress.addressesScanned));
-    ui_.Label10->SetCaption(ConnectionsText(progress.connections));
+    ui_.Label1->SetCount(progress.addressesScanned);
+    ui_.Label10->SetCount(progress.connections);
 }
 
 void Form1::LetEventsRun() {

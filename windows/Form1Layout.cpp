@@ -11,6 +11,7 @@
 #include "platform/SystemColors.h"
 #include "scanner/AddressRange.h"
 #include "scanner/GameTable.h"
+#include "scanner/ScannerForms.h"
 #include "windows/FormLabel.h"
 #include "windows/FormLook.h"
 #include "windows/GameCheckBox.h"
@@ -199,9 +200,9 @@ void Form1Layout::SetupListAndButtons(QWidget& form1) {
     VykXpButton3 =
         MakeXpButton(form1, QStringLiteral("VykXpButton3"), QStringLiteral("Cancel"), 232);
 
-    Label1 = new ProgressLabel(QStringLiteral("Label1"), &form1);
+    Label1 = new ProgressLabel(QStringLiteral("Label1"), AddressesScannedText, &form1);
     Label1->move(336, 264);
-    Label10 = new ProgressLabel(QStringLiteral("Label10"), &form1);
+    Label10 = new ProgressLabel(QStringLiteral("Label10"), ConnectionsText, &form1);
     Label10->move(336, 280);
 }
 

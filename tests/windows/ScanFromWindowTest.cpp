@@ -14,6 +14,7 @@
 #include "platform/ReportList.h"
 #include "scanner/AddressRange.h"
 #include "scanner/Scanner.h"
+#include "scanner/ScannerForms.h"
 #include "tests/EventuallyTrue.h"
 #include "windows/ProgressLabel.h"
 #include "windows/XpButtonWidget.h"
@@ -101,16 +102,16 @@ TEST(ScanFromWindow, OctetBoxEditRebuildsTheTargetList) {
 
 TEST(ProgressLabelCaption, SettingIsCheapAndTheLabelCatchesUp) {
     QWidget host;
-    ProgressLabel label(QStringLiteral("Label1"), &host);
+    ProgressLabel label(QStringLiteral("Label1"), AddressesScannedText, &host);
     label.move(336, 264);
     host.show();
     QElapsedTimer clock;
     clock.start();
     constexpr int Settings = 100000;
-    for (int i = 1; i <= Settings; ++i)
-        label.SetCaption(QString::number(i) + QStringLiteral(" IP-adresses scanned"));
+    EXPECT_EQ(label.Caption(), "");
+    for (int i = 1; i <= Settings; ++i) label.SetCount(i);
     const qint64 elapsed = clock.elapsed();
-    // Nothing on the screen has changed yet: only the text is stored.
+    // Nothing on the screen has changed yet: only the count is stored.
     EXPECT_EQ(label.text(), "");
     EXPECT_EQ(label.Caption(), "100000 IP-adresses scanned");
     test::EventuallyTrue([&] { return label.text() == "100000 IP-adresses scanned"; });
