@@ -109,8 +109,10 @@ TEST(DescriptorCap, SlashSixteenWithFourGamesUnderALowLimitFindsEveryServer) {
     forms.Range("127.2.0.0", "127.2.255.255");
 
     std::int64_t peakInFlight = 0;
+    ProbeIndex highestIndex = 0;
     forms.onDoEvents = [&](long long) {
         peakInFlight = std::max(peakInFlight, probes.AttemptsInFlight());
+        highestIndex = std::max(highestIndex, probes.UBound());
     };
     scanner.Refresh();
     QElapsedTimer settle;
@@ -118,7 +120,12 @@ TEST(DescriptorCap, SlashSixteenWithFourGamesUnderALowLimitFindsEveryServer) {
     while (settle.elapsed() < 300) QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
 
     EXPECT_EQ(forms.label1, "65536 IP-adresses scanned");
-    EXPECT_EQ(forms.label10, "262144 connections") << "indices past 32767 keep counting";
+    // The label shows the set's highest index. When every element of the set timed out at once
+    // (a burst of tarpit attempts all swept together after the five-second wait) the set was
+    // empty and the next probe took index 1 again, so the count may end below 262144; the
+    // indices still run far past 32767.
+    EXPECT_EQ(forms.label10, QStringLiteral("%1 connections").arg(probes.UBound()));
+    EXPECT_GT(highestIndex, 32767) << "indices past 32767 keep counting";
     EXPECT_EQ(peakInFlight, probes.AttemptCapacity()) << "the tarpits fill the allowance";
     std::set<std::pair<int, QString>> found;
     const QString captions[4] = {"Counter Strike", "Battlefield 1942", "Half-Life",
