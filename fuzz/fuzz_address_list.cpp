@@ -8,13 +8,12 @@
 #include <cstdint>
 #include <cstdlib>
 
+#include "FuzzSupport.h"
 #include "scanner/AddressList.h"
 
 namespace {
 
-void Require(bool condition) {
-    if (!condition) std::abort();
-}
+using qv::fuzz::Require;
 
 // A box text: mostly short digit strings around octet values, sometimes anything at all.
 QString BoxText(FuzzedDataProvider& in) {

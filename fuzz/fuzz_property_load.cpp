@@ -9,6 +9,7 @@
 #include <QVariant>
 #include <cstdlib>
 
+#include "FuzzSupport.h"
 #include "platform/ImageSurface.h"
 #include "xpbutton/ButtonHost.h"
 #include "xpbutton/PropertyBag.h"
@@ -16,9 +17,7 @@
 
 namespace {
 
-void Require(bool condition) {
-    if (!condition) std::abort();
-}
+using qv::fuzz::Require;
 
 // A container that answers with fixed defaults and remembers what the control set on it.
 class Host : public qv::ButtonHost {

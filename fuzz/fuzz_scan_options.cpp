@@ -7,15 +7,14 @@
 #include <QStringList>
 #include <cstdlib>
 
+#include "FuzzSupport.h"
 #include "headless/ScanOptions.h"
 #include "scanner/GameTable.h"
 #include "scanner/IPv4Text.h"
 
 namespace {
 
-void Require(bool condition) {
-    if (!condition) std::abort();
-}
+using qv::fuzz::Require;
 
 // A second, literal reading of a dotted quad: four parts split at the dots, each of one to three
 // ASCII digits with a value of at most 255.
