@@ -2,7 +2,7 @@
 #include <cstdio>
 #include <string>
 
-#include "platform/DescriptorLimit.h"
+#include "net/DescriptorLimit.h"
 #include "platform/WindowPlatform.h"
 #include "windows/StartUp.h"
 #include "windows/VersionText.h"

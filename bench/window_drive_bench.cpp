@@ -11,7 +11,7 @@
 
 #include "headless/ResultWriter.h"
 #include "headless/ScanOptions.h"
-#include "platform/DescriptorLimit.h"
+#include "net/DescriptorLimit.h"
 #include "platform/ReportList.h"
 #include "scanner/AddressRange.h"
 #include "scanner/Scanner.h"

@@ -7,10 +7,10 @@
 #include "WidgetForms.h"
 #include "headless/ResultWriter.h"
 #include "headless/ScanOptions.h"
-#include "platform/DescriptorLimit.h"
-#include "platform/EpollProbeSet.h"
+#include "net/DescriptorLimit.h"
+#include "net/EpollProbeSet.h"
 #include "platform/ReportList.h"
-#include "platform/SystemTickClock.h"
+#include "net/SystemTickClock.h"
 #include "scanner/AddressRange.h"
 #include "scanner/Scanner.h"
 

@@ -7,7 +7,7 @@
 #include "headless/ResultWriter.h"
 #include "headless/ScanOptions.h"
 #include "headless/StatusQueries.h"
-#include "platform/EpollProbeSet.h"
+#include "net/EpollProbeSet.h"
 #include "platform/ReportList.h"
 #include "quorvalinth/Version.h"
 #include "scanner/Scanner.h"

@@ -6,7 +6,7 @@
 #include "headless/HeadlessForms.h"
 #include "headless/ResultWriter.h"
 #include "platform/ReportList.h"
-#include "platform/UdpDatagramSocket.h"
+#include "net/UdpDatagramSocket.h"
 #include "query/QueryGames.h"
 #include "query/RangeTargets.h"
 #include "query/TargetList.h"

@@ -2,8 +2,8 @@
 #include <cstdio>
 
 #include "headless/ScanCommand.h"
-#include "platform/DescriptorLimit.h"
-#include "platform/SystemTickClock.h"
+#include "net/DescriptorLimit.h"
+#include "net/SystemTickClock.h"
 
 // quorvalinth-scan: the scanner of the window without the window, for scripts and terminals.
 int main(int argc, char** argv) {

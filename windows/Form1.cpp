@@ -9,9 +9,9 @@
 #include <cstdlib>
 
 #include "assets/Assets.h"
-#include "platform/EpollProbeSet.h"
+#include "net/EpollProbeSet.h"
 #include "platform/ReportList.h"
-#include "platform/SystemTickClock.h"
+#include "net/SystemTickClock.h"
 #include "scanner/GameTable.h"
 #include "scanner/Scanner.h"
 #include "windows/Form2.h"

@@ -6,7 +6,7 @@
 #include <string>
 
 #include "headless/ScanCommand.h"
-#include "platform/SystemTickClock.h"
+#include "net/SystemTickClock.h"
 
 namespace qv::test {
 

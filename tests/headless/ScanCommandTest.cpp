@@ -17,7 +17,7 @@
 #include "CommandRunner.h"
 #include "headless/ProgressMeter.h"
 #include "headless/ResultWriter.h"
-#include "platform/EpollProbeSet.h"
+#include "net/EpollProbeSet.h"
 #include "platform/ReportList.h"
 #include "tests/scanner/Listeners.h"
 

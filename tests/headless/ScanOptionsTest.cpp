@@ -4,7 +4,7 @@
 
 #include "CommandRunner.h"
 #include "headless/ScanOptions.h"
-#include "platform/EpollProbeSet.h"
+#include "net/EpollProbeSet.h"
 
 namespace qv {
 namespace {

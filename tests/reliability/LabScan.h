@@ -8,9 +8,9 @@
 #include <utility>
 
 #include "NetLab.h"
-#include "platform/EpollProbeSet.h"
+#include "net/EpollProbeSet.h"
 #include "platform/ReportList.h"
-#include "platform/SystemTickClock.h"
+#include "net/SystemTickClock.h"
 #include "scanner/GameTable.h"
 #include "scanner/ProbeTag.h"
 #include "scanner/Scanner.h"

@@ -1,8 +1,8 @@
 #include <gtest/gtest.h>
 
-#include "platform/EpollProbeSet.h"
-#include "platform/NeighbourTable.h"
-#include "platform/RouteTable.h"
+#include "net/EpollProbeSet.h"
+#include "net/NeighbourTable.h"
+#include "net/RouteTable.h"
 
 namespace qv {
 namespace {

@@ -10,7 +10,7 @@
 #include "LabScan.h"
 #include "LabServers.h"
 #include "NetLab.h"
-#include "platform/DescriptorLimit.h"
+#include "net/DescriptorLimit.h"
 
 namespace qv {
 namespace {

@@ -9,7 +9,7 @@
 #include <thread>
 #include <vector>
 
-#include "platform/EpollProbeSet.h"
+#include "net/EpollProbeSet.h"
 #include "tests/scanner/Listeners.h"
 
 namespace qv {

@@ -4,8 +4,8 @@
 #include <QCoreApplication>
 
 #include "NetLab.h"
-#include "platform/EpollProbeSet.h"
-#include "platform/RouteTable.h"
+#include "net/EpollProbeSet.h"
+#include "net/RouteTable.h"
 
 namespace qv {
 namespace {

@@ -1,9 +1,9 @@
 #include <gtest/gtest.h>
 
 #include "FakeForms.h"
-#include "platform/EpollProbeSet.h"
+#include "net/EpollProbeSet.h"
 #include "platform/ReportList.h"
-#include "platform/SystemTickClock.h"
+#include "net/SystemTickClock.h"
 #include "scanner/Scanner.h"
 
 namespace qv {

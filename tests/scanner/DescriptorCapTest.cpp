@@ -9,9 +9,9 @@
 
 #include "FakeForms.h"
 #include "Listeners.h"
-#include "platform/EpollProbeSet.h"
+#include "net/EpollProbeSet.h"
 #include "platform/ReportList.h"
-#include "platform/SystemTickClock.h"
+#include "net/SystemTickClock.h"
 #include "scanner/ProbeTag.h"
 #include "scanner/Scanner.h"
 

@@ -3,7 +3,7 @@
 #include <cstdint>
 #include <optional>
 
-#include "platform/SystemTickClock.h"
+#include "net/SystemTickClock.h"
 #include "scanner/TickClock.h"
 
 namespace qv::test {

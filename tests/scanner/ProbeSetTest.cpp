@@ -5,7 +5,7 @@
 #include <vector>
 
 #include "Listeners.h"
-#include "platform/EpollProbeSet.h"
+#include "net/EpollProbeSet.h"
 
 namespace qv {
 namespace {

@@ -8,7 +8,7 @@
 #include "FakeForms.h"
 #include "Listeners.h"
 #include "ManualClock.h"
-#include "platform/EpollProbeSet.h"
+#include "net/EpollProbeSet.h"
 #include "platform/ReportList.h"
 #include "scanner/Scanner.h"
 

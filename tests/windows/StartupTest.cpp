@@ -9,7 +9,7 @@
 #include <QTreeView>
 
 #include "WindowsTestSupport.h"
-#include "platform/EpollProbeSet.h"
+#include "net/EpollProbeSet.h"
 #include "platform/WindowPlatform.h"
 #include "scanner/Scanner.h"
 #include "windows/StartUp.h"

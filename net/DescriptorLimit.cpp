@@ -1,4 +1,4 @@
-#include "platform/DescriptorLimit.h"
+#include "net/DescriptorLimit.h"
 
 #include <sys/resource.h>
 

@@ -1,4 +1,4 @@
-#include "platform/RouteTable.h"
+#include "net/RouteTable.h"
 
 #include <arpa/inet.h>
 #include <linux/fib_rules.h>

@@ -1,4 +1,4 @@
-#include "platform/SystemTickClock.h"
+#include "net/SystemTickClock.h"
 
 #include <time.h>
 

@@ -3,7 +3,7 @@
 #include <cstdint>
 #include <vector>
 
-#include "platform/NetlinkSocket.h"
+#include "net/NetlinkSocket.h"
 
 namespace qv {
 

@@ -1,4 +1,4 @@
-#include "platform/NetlinkSocket.h"
+#include "net/NetlinkSocket.h"
 
 #include <linux/netlink.h>
 #include <linux/rtnetlink.h>

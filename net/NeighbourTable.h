@@ -6,7 +6,7 @@
 #include <unordered_map>
 #include <vector>
 
-#include "platform/NetlinkSocket.h"
+#include "net/NetlinkSocket.h"
 
 namespace qv {
 

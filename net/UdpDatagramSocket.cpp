@@ -1,4 +1,4 @@
-#include "platform/UdpDatagramSocket.h"
+#include "net/UdpDatagramSocket.h"
 
 #include <arpa/inet.h>
 #include <netinet/in.h>

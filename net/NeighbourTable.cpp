@@ -1,4 +1,4 @@
-#include "platform/NeighbourTable.h"
+#include "net/NeighbourTable.h"
 
 #include <arpa/inet.h>
 #include <linux/neighbour.h>
