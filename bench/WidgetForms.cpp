@@ -5,7 +5,7 @@
 #include <QLineEdit>
 #include <QTableView>
 
-#include "scanner/GameTable.h"
+#include "scanner/GameCatalogue.h"
 #include "scanner/ScannerForms.h"
 #include "windows/ProgressLabel.h"
 
@@ -13,7 +13,7 @@ namespace qv {
 WidgetForms::WidgetForms(QAbstractItemModel* rows, QWidget* parent) : QWidget(parent) {
     // Fixed places, as in the window: no layout manager recomputes sizes when a caption changes.
     for (int i = 0; i < 4; ++i) {
-        const GameRow& game = GameTable()[static_cast<std::size_t>(i)];
+        const GameFacts& game = GameCatalogue()[static_cast<std::size_t>(i)];
         check1_[i] = new QCheckBox(game.caption, this);
         check1_[i]->setTristate(true);
         txtPort_[i] = new QLineEdit(game.initialPort, this);

@@ -9,7 +9,7 @@
 
 #include "FuzzSupport.h"
 #include "headless/ScanOptions.h"
-#include "scanner/GameTable.h"
+#include "scanner/GameCatalogue.h"
 #include "scanner/IPv4Text.h"
 
 namespace {
@@ -53,7 +53,7 @@ QStringList Rewritten(const qv::ScanOptions& o) {
     if (o.to) args << QStringLiteral("--to=") + quad(*o.to);
     for (const qv::GameChoice& g : o.games) {
         args << QStringLiteral("--game")
-             << qv::GameTable()[static_cast<std::size_t>(g.row)].caption + QLatin1Char('=') +
+             << qv::GameCatalogue()[static_cast<std::size_t>(g.row)].caption + QLatin1Char('=') +
                     g.port;
     }
     args << QStringLiteral("--timeout") << QString::number(o.timeoutSeconds);
@@ -84,7 +84,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     Require(o.help || o.version || !o.games.empty());
     Require(o.timeoutSeconds >= 1 && o.timeoutSeconds <= 86400);
     for (const qv::GameChoice& g : o.games) {
-        Require(g.row >= 0 && g.row < static_cast<int>(qv::GameTable().size()));
+        Require(g.row >= 0 && g.row < static_cast<int>(qv::GameCatalogue().size()));
         std::uint16_t port = 0;
         Require(qv::ParsePort(g.port, &port));
         Require(QString::number(port) == g.port);

@@ -3,12 +3,13 @@
 #include <QCoreApplication>
 
 #include "scanner/AddressRange.h"
-#include "scanner/GameTable.h"
+#include "scanner/GameCatalogue.h"
 
 namespace qv {
 
 HeadlessForms::HeadlessForms() {
-    for (std::size_t i = 0; i < GameTable().size(); ++i) ports_[i] = GameTable()[i].initialPort;
+    for (std::size_t i = 0; i < GameCatalogue().size(); ++i)
+        ports_[i] = GameCatalogue()[i].initialPort;
     // The window's initial texts, Text1 to Text8: octets 1 to 3 at 255 until the suggestion
     // replaces them, octet 4 from 1 to 20.
     boxes_ = {QStringLiteral("20"),  QStringLiteral("255"), QStringLiteral("255"),
@@ -17,7 +18,7 @@ HeadlessForms::HeadlessForms() {
 }
 
 int HeadlessForms::LastGameRow() const {
-    return static_cast<int>(GameTable().size()) - 1;
+    return static_cast<int>(GameCatalogue().size()) - 1;
 }
 
 TickState HeadlessForms::GameTick(int row) const {
@@ -25,7 +26,7 @@ TickState HeadlessForms::GameTick(int row) const {
 }
 
 QString HeadlessForms::GameCaption(int row) const {
-    return GameTable()[static_cast<std::size_t>(row)].caption;
+    return GameCatalogue()[static_cast<std::size_t>(row)].caption;
 }
 
 QString HeadlessForms::GamePortText(int row) const {

@@ -8,8 +8,10 @@
 #include "headless/ScanOptions.h"
 #include "headless/StatusQueries.h"
 #include "net/EpollProbeSet.h"
+#include "net/UdpDatagramSocket.h"
 #include "platform/ReportList.h"
 #include "quorvalinth/Version.h"
+#include "scanner/GameCatalogue.h"
 #include "scanner/Scanner.h"
 
 namespace qv {
@@ -69,31 +71,48 @@ int RunScanCommand(const QStringList& arguments, std::FILE* out, std::FILE* err,
                                       winsock1.WaitsHeldBy(PaceLimit::Descriptors),
                                       winsock1.WaitsHeldBy(PaceLimit::NeighbourTable)};
     };
-    // The line follows the positions, and a timer redraws it while the scan waits for room: no
-    // position ends then, and the line is what tells the user which limit holds the scan.
-    QTimer redraw;
-    if (meter.Enabled()) {
-        forms.onProgress = [&] {
-            if (meter.Due()) meter.Update(figures());
-        };
-        QObject::connect(&redraw, &QTimer::timeout, [&] { meter.Update(figures()); });
-        redraw.start(ProgressMeter::MinIntervalMilliseconds);
-    }
+    StatusQueryService queryService(forms, listView1, clock,
+                                    [] { return std::make_unique<UdpDatagramSocket>(); });
+    const QuerySettings querySettings = QuerySettingsOf(options);
+    const QueryPortChoices queryPorts = QueryPortsOf(options);
 
-    // --find-by-query sweeps with the status queries instead of the probes.
     StatusQueryResults queries;
     if (options.findByQuery) {
-        queries = FindServersByQuery(forms, listView1, options, meter, clock);
+        // The sweep with the status queries instead of the probes.
+        auto sweepFigures = [&] {
+            return ProgressMeter::Figures{queryService.AddressesDone(), queryService.AddressCount(),
+                                          queryService.Counts().sent, listView1.Count()};
+        };
+        queries = RunStatusQueries(
+            queryService,
+            [&] { queryService.Sweep(scanner.addressList, querySettings, queryPorts); },
+            [&] { meter.Update(sweepFigures()); });
+        meter.Finish(sweepFigures());
     } else {
+        // The line follows the positions, and a timer redraws it while the scan waits for room:
+        // no position ends then, and the line is what tells the user which limit holds the scan.
+        QTimer redraw;
+        if (meter.Enabled()) {
+            forms.onProgress = [&] {
+                if (meter.Due()) meter.Update(figures());
+            };
+            QObject::connect(&redraw, &QTimer::timeout, [&] { meter.Update(figures()); });
+            redraw.start(ProgressMeter::MinIntervalMilliseconds);
+        }
         scanner.Refresh();
         // The list is complete only once every attempt has been accepted or has timed out.
         scanner.WaitForOutstandingProbes([&] { meter.Update(figures()); });
+        redraw.stop();
+        forms.onProgress = nullptr;
         meter.Finish(figures());
-        if (options.query) queries = QueryFoundRows(forms, listView1, options);
+        if (options.query) {
+            queries = RunStatusQueries(
+                queryService, [&] { queryService.AskListedRows(querySettings, queryPorts); });
+        }
     }
 
     ResultWriter writer(listView1, [&forms](const QString& caption) {
-        const auto row = FindGameRow(caption);
+        const auto row = FindGame(caption);
         return row ? forms.GamePortText(*row) : QString();
     });
     if (options.query || options.findByQuery) {

@@ -3,7 +3,7 @@
 #include <limits>
 
 #include "scanner/DecimalText.h"
-#include "scanner/GameTable.h"
+#include "scanner/GameCatalogue.h"
 #include "scanner/IPv4Text.h"
 
 namespace qv {
@@ -30,14 +30,6 @@ std::optional<std::int64_t> WholeNumber(const QString& text, int maxDigits) {
                         {.maxDigits = maxDigits});
 }
 
-// Folds a caption or a typed name for comparison: case-insensitive, with the superscript two of
-// "Half-Life ²" typed as a plain 2.
-QString FoldGameName(const QString& name) {
-    QString folded = name.simplified().toCaseFolded();
-    folded.replace(QChar(0x00B2), QLatin1Char('2'));
-    return folded;
-}
-
 // Seconds with up to three decimals ("1", "0.25", "2.5") as whole milliseconds.
 std::optional<std::int64_t> Milliseconds(const QString& text) {
     const qsizetype dot = text.indexOf(QLatin1Char('.'));
@@ -57,7 +49,7 @@ std::optional<std::int64_t> Milliseconds(const QString& text) {
 
 // A game of the table by name, then "=" and the rest; the message names the option.
 std::optional<int> GameOfChoice(const QString& option, const QString& name, QString* error) {
-    const auto row = FindGameRow(name);
+    const auto row = FindGame(name);
     if (!row) {
         *error = option + QStringLiteral(": ") + Quoted(name) +
                  QStringLiteral(
@@ -68,14 +60,6 @@ std::optional<int> GameOfChoice(const QString& option, const QString& name, QStr
 }
 
 }  // namespace
-
-std::optional<int> FindGameRow(const QString& name) {
-    const QString wanted = FoldGameName(name);
-    for (std::size_t i = 0; i < GameTable().size(); ++i) {
-        if (FoldGameName(GameTable()[i].caption) == wanted) return static_cast<int>(i);
-    }
-    return std::nullopt;
-}
 
 std::optional<std::array<int, 4>> ParseDottedQuad(const QString& text) {
     std::uint32_t address = 0;
@@ -148,7 +132,7 @@ ParsedScanOptions ParseScanOptions(const QStringList& arguments) {
             // Captions hold no "=", so the last one separates the name from the port.
             const qsizetype eq = value.lastIndexOf(QLatin1Char('='));
             const QString gameName = eq < 0 ? value : value.left(eq);
-            const auto row = FindGameRow(gameName);
+            const auto row = FindGame(gameName);
             if (!row) {
                 return fail(QStringLiteral("--game: ") + Quoted(gameName) +
                             QStringLiteral(" is not a game of the table (Counter Strike, "
@@ -157,11 +141,11 @@ ParsedScanOptions ParseScanOptions(const QStringList& arguments) {
             for (const GameChoice& g : o.games) {
                 if (g.row == *row) {
                     return fail(QStringLiteral("--game: ") +
-                                GameTable()[static_cast<std::size_t>(*row)].caption +
+                                GameCatalogue()[static_cast<std::size_t>(*row)].caption +
                                 QStringLiteral(" given twice"));
                 }
             }
-            QString port = GameTable()[static_cast<std::size_t>(*row)].initialPort;
+            QString port = GameCatalogue()[static_cast<std::size_t>(*row)].initialPort;
             if (eq >= 0) {
                 port = value.mid(eq + 1);
                 const auto number = WholeNumber(port, 9);

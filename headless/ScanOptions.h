@@ -53,10 +53,6 @@ struct ParsedScanOptions {
 // Parses the arguments after the program name. Accepts "--option value" and "--option=value".
 ParsedScanOptions ParseScanOptions(const QStringList& arguments);
 
-// The game row whose caption matches `name`, case-insensitively; "2" stands for the superscript
-// two, so "Half-Life 2" names "Half-Life ²". Empty when no row matches.
-std::optional<int> FindGameRow(const QString& name);
-
 // Four dotted decimal octets, each 0 to 255. Never a name lookup.
 std::optional<std::array<int, 4>> ParseDottedQuad(const QString& text);
 

@@ -2,26 +2,15 @@
 
 #include <QString>
 #include <cstdint>
+#include <functional>
 #include <optional>
 #include <vector>
 
 #include "headless/ProgressMeter.h"
 #include "headless/ScanOptions.h"
-#include "query/QueryRun.h"
-#include "query/ServerInfo.h"
+#include "query/StatusQueryService.h"
 
 namespace qv {
-
-class HeadlessForms;
-class ReportList;
-class TickClock;
-
-// What one row's status query came to, for the JSON output.
-struct RowQuery {
-    QueryOutcome outcome = QueryOutcome::NoAnswer;
-    ServerInfo info;
-    std::uint16_t queryPort = 0;
-};
 
 // The rows' query results, by row number (index 0 unused); empty for a row never asked.
 struct StatusQueryResults {
@@ -36,16 +25,14 @@ struct StatusQueryResults {
     QString JsonFields(int row) const;
 };
 
-// --query: asks the server of every row of `list` with its game's status query. An answer puts
-// the server's name in the Name column and "players/max" in Players; a row without one keeps "..".
-StatusQueryResults QueryFoundRows(const HeadlessForms& forms, ReportList& list,
-                                  const ScanOptions& options);
+// The pace, time-out and retries the options ask for, and the query ports they choose.
+QuerySettings QuerySettingsOf(const ScanOptions& options);
+QueryPortChoices QueryPortsOf(const ScanOptions& options);
 
-// --find-by-query: sweeps the range of the boxes with each ticked game's status query instead of
-// the TCP probes. Every place that answered becomes a row, like an accepted probe: game and send
-// the moment it answered in Type, the address in IP, and what it said in Name and Players.
-StatusQueryResults FindServersByQuery(const HeadlessForms& forms, ReportList& list,
-                                      const ScanOptions& options, ProgressMeter& meter,
-                                      const TickClock& clock);
+// Calls `start`, which sets the service going (asking the listed rows, or sweeping), then lets the
+// event loop run until the service has finished, gathering what each row's query came to.
+// `whileWaiting` runs a few times a second meanwhile (the progress line).
+StatusQueryResults RunStatusQueries(StatusQueryService& service, const std::function<void()>& start,
+                                    const std::function<void()>& whileWaiting = nullptr);
 
 }  // namespace qv

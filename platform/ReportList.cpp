@@ -19,7 +19,11 @@ int ReportList::Add(const QString& text) {
 }
 
 void ReportList::SetSubItem(int row, int n, const QString& text) {
-    if (row < 1 || row > Count() || n < 1 || n >= ColumnCount) return;
+    if (n >= 1) SetCell(row, n, text);
+}
+
+void ReportList::SetCell(int row, int n, const QString& text) {
+    if (row < 1 || row > Count() || n < 0 || n >= ColumnCount) return;
     rows_[static_cast<std::size_t>(row - 1)][static_cast<std::size_t>(n)] = text;
     const QModelIndex cell = index(row - 1, n);
     emit dataChanged(cell, cell, {Qt::DisplayRole});

@@ -22,6 +22,7 @@ public:
     void Clear() override;
     int Count() const override { return static_cast<int>(rows_.size()); }
     int Add(const QString& text) override;
+    void SetText(int row, const QString& text) override { SetCell(row, 0, text); }
     void SetSubItem(int row, int n, const QString& text) override;
     QString Text(int row) const override { return Cell(row, 0); }
     QString SubItem(int row, int n) const override { return Cell(row, n); }
@@ -37,6 +38,7 @@ private:
     using Row = std::array<QString, ColumnCount>;
     // Column n of row `row` (1-based); the empty text outside the list.
     QString Cell(int row, int n) const;
+    void SetCell(int row, int n, const QString& text);
 
     std::vector<Row> rows_;
 };

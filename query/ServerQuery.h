@@ -5,9 +5,9 @@
 #include <optional>
 
 #include "query/GameSpyReply.h"
-#include "query/QueryGames.h"
 #include "query/ServerInfo.h"
 #include "query/SplitReply.h"
+#include "scanner/GameCatalogue.h"
 
 namespace qv {
 

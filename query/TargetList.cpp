@@ -3,11 +3,12 @@
 namespace qv {
 
 void TargetList::Add(std::uint32_t address, std::uint16_t port, QueryProtocol protocol, int tag) {
-    for (QueryTarget& t : targets_) {
-        if (t.address == address && t.port == port && t.protocol == protocol) {
-            t.tags.push_back(tag);
-            return;
-        }
+    const std::uint64_t key =
+        EndpointKey(address, port) | (static_cast<std::uint64_t>(protocol) << 48);
+    const auto [at, added] = index_.emplace(key, targets_.size());
+    if (!added) {
+        targets_[at->second].tags.push_back(tag);
+        return;
     }
     targets_.push_back({address, port, protocol, {tag}});
 }

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <unordered_map>
 #include <unordered_set>
 #include <vector>
 
@@ -19,6 +20,8 @@ public:
 
 private:
     std::vector<QueryTarget> targets_;
+    // Where each address, port and protocol stands in targets_.
+    std::unordered_map<std::uint64_t, std::size_t> index_;
     std::size_t next_ = 0;
     std::unordered_set<std::uint64_t> issued_;
 };

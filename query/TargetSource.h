@@ -4,7 +4,7 @@
 #include <optional>
 #include <vector>
 
-#include "query/QueryGames.h"
+#include "scanner/GameCatalogue.h"
 
 namespace qv {
 

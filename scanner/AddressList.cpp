@@ -1,9 +1,12 @@
 #include "scanner/AddressList.h"
 
+#include <algorithm>
 #include <charconv>
 #include <limits>
+#include <unordered_set>
 
 #include "scanner/DecimalText.h"
+#include "scanner/IPv4Text.h"
 
 namespace qv {
 
@@ -35,9 +38,7 @@ AddressList AddressList::FromEntries(std::vector<QString> entries) {
     return list;
 }
 
-QString AddressList::At(Position i) const {
-    if (i < 1 || i > count_) return QString();
-    if (!explicit_.empty()) return explicit_[static_cast<std::size_t>(i - 1)];
+std::array<std::int64_t, 4> AddressList::OctetsAt(Position i) const {
     // Position i is the (i-1)th address in mixed radix, the fourth octet the fastest digit.
     std::int64_t rest = i - 1;
     std::array<std::int64_t, 4> octet{};
@@ -45,6 +46,13 @@ QString AddressList::At(Position i) const {
         octet[o] = from_[o] + rest % size_[o];
         rest /= size_[o];
     }
+    return octet;
+}
+
+QString AddressList::At(Position i) const {
+    if (i < 1 || i > count_) return QString();
+    if (!explicit_.empty()) return explicit_[static_cast<std::size_t>(i - 1)];
+    const std::array<std::int64_t, 4> octet = OctetsAt(i);
     // Written by hand rather than with QString::arg: this runs once per position of every scan.
     char text[4 * 21];  // four signed 64-bit values of up to twenty characters, three dots
     char* end = text;
@@ -56,6 +64,62 @@ QString AddressList::At(Position i) const {
     QChar* out = entry.data();
     for (const char* c = text; c != end; ++c) *out++ = QLatin1Char(*c);
     return entry;
+}
+
+std::optional<std::uint32_t> AddressList::AddressAt(Position i) const {
+    if (i < 1 || i > count_) return std::nullopt;
+    std::uint32_t address = 0;
+    if (!explicit_.empty()) {
+        if (!ParseIPv4(explicit_[static_cast<std::size_t>(i - 1)], &address)) return std::nullopt;
+        return address;
+    }
+    for (const std::int64_t octet : OctetsAt(i)) {
+        if (octet < 0 || octet > 255) return std::nullopt;
+        address = (address << 8) | static_cast<std::uint32_t>(octet);
+    }
+    return address;
+}
+
+std::optional<Position> AddressList::PositionOf(std::uint32_t address) const {
+    if (!explicit_.empty()) {
+        for (std::size_t i = 0; i < explicit_.size(); ++i) {
+            std::uint32_t entry = 0;
+            if (ParseIPv4(explicit_[i], &entry) && entry == address) {
+                return static_cast<Position>(i) + 1;
+            }
+        }
+        return std::nullopt;
+    }
+    if (count_ == 0) return std::nullopt;
+    Position offset = 0;
+    for (int o = 0; o < 4; ++o) {
+        const std::int64_t octet = (address >> (8 * (3 - o))) & 0xFF;
+        if (octet < from_[o] || octet - from_[o] >= size_[o]) return std::nullopt;
+        offset = offset * size_[o] + (octet - from_[o]);
+    }
+    return offset + 1;
+}
+
+AddressList AddressList::DistinctAddresses() const {
+    if (!explicit_.empty()) {
+        std::vector<QString> addresses;
+        std::unordered_set<std::uint32_t> seen;
+        for (const QString& entry : explicit_) {
+            std::uint32_t address = 0;
+            if (ParseIPv4(entry, &address) && seen.insert(address).second) {
+                addresses.push_back(FormatIPv4(address));
+            }
+        }
+        return FromEntries(std::move(addresses));
+    }
+    if (count_ == 0) return AddressList();
+    std::array<std::int64_t, 4> from{};
+    std::array<std::int64_t, 4> to{};
+    for (int o = 0; o < 4; ++o) {
+        from[o] = std::max<std::int64_t>(from_[o], 0);
+        to[o] = std::min<std::int64_t>(from_[o] + size_[o] - 1, 255);
+    }
+    return FromRange(from, to);
 }
 
 std::optional<std::int64_t> ParseOctetBox(const QString& text) {

@@ -34,7 +34,20 @@ public:
 
     bool IsRange() const { return explicit_.empty() && count_ > 0; }
 
+    // The address at position i (host byte order), without writing its text; empty where the
+    // entry is no address (an octet outside 0 to 255) and outside 1..N.
+    std::optional<std::uint32_t> AddressAt(Position i) const;
+    // The first position that holds `address`; empty when none does.
+    std::optional<Position> PositionOf(std::uint32_t address) const;
+    // Each address of the list once, in order, without the entries that are no addresses: a range
+    // narrowed to octets 0 to 255, an explicit list without its other texts and repeats. For a
+    // sweep, which asks each place once and need not count what is no place.
+    AddressList DistinctAddresses() const;
+
 private:
+    // The octets of position i of a range, the fourth octet the fastest digit.
+    std::array<std::int64_t, 4> OctetsAt(Position i) const;
+
     Position count_ = 0;
     std::array<std::int64_t, 4> from_{};
     std::array<std::int64_t, 4> size_{};

@@ -2,6 +2,8 @@
 
 #include <QString>
 #include <array>
+#include <cstdint>
+#include <optional>
 
 namespace qv {
 
@@ -15,6 +17,8 @@ public:
     virtual int Count() const = 0;
     // Appends a row whose sub-items are empty until set; gives back its row number.
     virtual int Add(const QString& text) = 0;
+    // Replaces the text of a row already added (its Name column).
+    virtual void SetText(int row, const QString& text) = 0;
     virtual void SetSubItem(int row, int n, const QString& text) = 0;
     virtual QString Text(int row) const = 0;
     virtual QString SubItem(int row, int n) const = 0;
@@ -28,5 +32,27 @@ inline const std::array<QString, FoundServerColumnCount>& FoundServerColumnHeade
         QStringLiteral("IP")};
     return headers;
 }
+
+// Where each thing stands in a row: the server's name is the row's text, the rest are sub-items.
+inline constexpr int TypeSubItem = 1;     // the probe tag: game caption, "|", launch tick
+inline constexpr int PlayersSubItem = 2;  // "players/max"
+inline constexpr int IPSubItem = 3;       // the server's address
+
+// What a row shows in Name and Players until the server itself says more.
+inline const QString UnknownCell = QStringLiteral("..");
+
+// Appends a found server: its name, its tag in Type, its players and its address in IP.
+int AddFoundRow(FoundServerList& list, const QString& tag, const QString& address,
+                const QString& name = UnknownCell, const QString& players = UnknownCell);
+
+// What a row stands for: the game (its index in the game catalogue, from the caption in the row's
+// tag) and the server's address (host byte order). Every reader of rows goes through here, so a
+// row written by the scan and one written by a status query are read the same way. Empty for a
+// row outside the list, or one whose tag names no game or whose IP is no address.
+struct FoundRow {
+    int game = 0;
+    std::uint32_t address = 0;
+};
+std::optional<FoundRow> ReadFoundRow(const FoundServerList& list, int row);
 
 }  // namespace qv

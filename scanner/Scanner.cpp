@@ -16,14 +16,14 @@ constexpr int DrainWaitMilliseconds = 20;
 
 }  // namespace
 
-Scanner::Scanner(ScannerForms& forms, ProbeSocketSet& winsock1, FoundServerList& listView1,
+Scanner::Scanner(ScannerForms& forms, ProbeSocketSet& probes, FoundServerList& foundServers,
                  const TickClock& clock)
-    : forms_(forms), winsock1_(winsock1), listView1_(listView1), clock_(clock) {
-    winsock1_.onConnect = [this](ProbeIndex p) { Winsock1_Connect(p); };
+    : forms_(forms), probes_(probes), foundServers_(foundServers), clock_(clock) {
+    probes_.onConnect = [this](ProbeIndex p) { Winsock1_Connect(p); };
 }
 
 Scanner::~Scanner() {
-    winsock1_.onConnect = nullptr;
+    probes_.onConnect = nullptr;
 }
 
 void Scanner::Load() {
@@ -38,7 +38,7 @@ void Scanner::BuildAddressList() {
 }
 
 void Scanner::SuggestRangeFromLocalAddress() {
-    const QStringList parts = winsock1_.LocalIP().split(QLatin1Char('.'));
+    const QStringList parts = probes_.LocalIP().split(QLatin1Char('.'));
     // An address text without three numeric parts suggests nothing: the boxes keep their texts.
     if (parts.size() < 3) return;
     for (int p = 0; p < 3; ++p) {
@@ -66,7 +66,7 @@ void Scanner::Refresh() {
     if (ScanBusy) return;
     ScanBusy = true;
     CancelRequested = false;
-    listView1_.Clear();
+    foundServers_.Clear();
     UnloadAllProbes();
 
     SweepFrom = 1;
@@ -97,7 +97,7 @@ void Scanner::Refresh() {
             LaunchProbe(target, j);
         }
         if (cancelledWhileWaiting) break;
-        forms_.ShowProgress({i, winsock1_.UBound()});
+        forms_.ShowProgress({i, probes_.UBound()});
         if (i - lastSweepPosition >= 100) {
             lastSweepPosition = i;
             SweepTimedOutProbes();
@@ -109,8 +109,8 @@ void Scanner::Refresh() {
 bool Scanner::WaitForRoomForProbe() {
     // Every attempt in flight holds a descriptor. Rather than lose a probe to a full table, wait
     // for attempts to finish or time out, letting events run and sweeping meanwhile.
-    while (winsock1_.AttemptsInFlight() >= winsock1_.AttemptCapacity()) {
-        winsock1_.WaitForActivity(RoomWaitMilliseconds);
+    while (probes_.AttemptsInFlight() >= probes_.AttemptCapacity()) {
+        probes_.WaitForActivity(RoomWaitMilliseconds);
         ++waitSteps_;
         forms_.LetEventsRun();
         if (CancelRequested) return false;
@@ -120,10 +120,10 @@ bool Scanner::WaitForRoomForProbe() {
 }
 
 void Scanner::LaunchProbe(const QString& target, int game) {
-    const ProbeIndex k = winsock1_.UBound() + 1;
-    winsock1_.Load(k);
-    winsock1_.SetProtocol(k, ProbeProtocol::Tcp);
-    winsock1_.Connect(k, target, forms_.GamePortText(game));
+    const ProbeIndex k = probes_.UBound() + 1;
+    probes_.Load(k);
+    probes_.SetProtocol(k, ProbeProtocol::Tcp);
+    probes_.Connect(k, target, forms_.GamePortText(game));
     const QString caption = forms_.GameCaption(game);
     const std::int32_t tick = clock_.GetTickCount();
     if (lastTag_.isNull() || tick != lastTagTick_ || caption != lastTagCaption_) {
@@ -131,15 +131,15 @@ void Scanner::LaunchProbe(const QString& target, int game) {
         lastTagCaption_ = caption;
         lastTagTick_ = tick;
     }
-    winsock1_.SetTag(k, lastTag_);
+    probes_.SetTag(k, lastTag_);
 }
 
 void Scanner::SweepTimedOutProbes() {
-    const ProbeIndex highest = winsock1_.UBound();
+    const ProbeIndex highest = probes_.UBound();
     const std::uint32_t limit = static_cast<std::uint32_t>(ProbeTimeoutSeconds) * 1000u;
     for (ProbeIndex k = SweepFrom; k <= highest; ++k) {
-        if (!winsock1_.Exists(k)) continue;
-        const std::int32_t launched = ProbeTagTick(winsock1_.Tag(k));
+        if (!probes_.Exists(k)) continue;
+        const std::int32_t launched = ProbeTagTick(probes_.Tag(k));
         // Unsigned 32-bit difference: stays true when the counter wraps between launch and sweep.
         const std::uint32_t elapsed = static_cast<std::uint32_t>(clock_.GetTickCount()) -
                                       static_cast<std::uint32_t>(launched);
@@ -147,17 +147,17 @@ void Scanner::SweepTimedOutProbes() {
             SweepFrom = k;
             return;
         }
-        winsock1_.Unload(k);
+        probes_.Unload(k);
     }
     // Every probe from SweepFrom on is gone: the oldest probe that may still wait is the next one
     // launched, and it takes the index just above what is left.
-    SweepFrom = winsock1_.UBound() + 1;
+    SweepFrom = probes_.UBound() + 1;
 }
 
 void Scanner::WaitForOutstandingProbes(const std::function<void()>& afterStep) {
     // The run ends right after its last position; attempts still in flight may yet be accepted.
-    while (winsock1_.AttemptsInFlight() > 0) {
-        winsock1_.WaitForActivity(DrainWaitMilliseconds);
+    while (probes_.AttemptsInFlight() > 0) {
+        probes_.WaitForActivity(DrainWaitMilliseconds);
         forms_.LetEventsRun();
         SweepTimedOutProbes();
         if (afterStep) afterStep();
@@ -165,25 +165,22 @@ void Scanner::WaitForOutstandingProbes(const std::function<void()>& afterStep) {
 }
 
 void Scanner::UnloadAllProbes() {
-    const ProbeIndex highest = winsock1_.UBound();
-    for (ProbeIndex k = 1; k <= highest; ++k) winsock1_.Unload(k);
+    const ProbeIndex highest = probes_.UBound();
+    for (ProbeIndex k = 1; k <= highest; ++k) probes_.Unload(k);
 }
 
 void Scanner::Winsock1_Connect(ProbeIndex p) {
-    const int row = listView1_.Add(QStringLiteral(".."));
-    listView1_.SetSubItem(row, 1, winsock1_.Tag(p));
-    listView1_.SetSubItem(row, 2, QStringLiteral(".."));
-    listView1_.SetSubItem(row, 3, winsock1_.RemoteHostIP(p));
-    winsock1_.Close(p);
+    AddFoundRow(foundServers_, probes_.Tag(p), probes_.RemoteHostIP(p));
+    probes_.Close(p);
 }
 
 void Scanner::QuickRefresh() {
-    const int rows = listView1_.Count();
+    const int rows = foundServers_.Count();
     if (rows == 0) return;
     const AddressList saved = addressList;
     std::vector<QString> entries;
     entries.reserve(static_cast<std::size_t>(rows));
-    for (int k = 1; k <= rows; ++k) entries.push_back(listView1_.SubItem(k, 3));
+    for (int k = 1; k <= rows; ++k) entries.push_back(foundServers_.SubItem(k, IPSubItem));
     addressList = AddressList::FromEntries(std::move(entries));
     const std::uint64_t rebuildsBefore = rebuilds_;
     Refresh();

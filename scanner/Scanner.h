@@ -21,7 +21,7 @@ public:
     // How long a probe may wait for its answer before a sweep destroys it.
     static constexpr std::int32_t DefaultProbeTimeoutSeconds = 5;
 
-    Scanner(ScannerForms& forms, ProbeSocketSet& winsock1, FoundServerList& listView1,
+    Scanner(ScannerForms& forms, ProbeSocketSet& probes, FoundServerList& foundServers,
             const TickClock& clock);
     ~Scanner();
     Scanner(const Scanner&) = delete;
@@ -70,8 +70,8 @@ private:
     void LaunchProbe(const QString& target, int game);
 
     ScannerForms& forms_;
-    ProbeSocketSet& winsock1_;
-    FoundServerList& listView1_;
+    ProbeSocketSet& probes_;
+    FoundServerList& foundServers_;
     const TickClock& clock_;
     std::uint64_t rebuilds_ = 0;
     // Counts the event steps taken while waiting for room, so a position knows whether its entry

@@ -10,9 +10,9 @@
 
 #include "assets/Assets.h"
 #include "net/EpollProbeSet.h"
-#include "platform/ReportList.h"
 #include "net/SystemTickClock.h"
-#include "scanner/GameTable.h"
+#include "platform/ReportList.h"
+#include "scanner/GameCatalogue.h"
 #include "scanner/Scanner.h"
 #include "windows/Form2.h"
 #include "windows/FormLook.h"

@@ -13,6 +13,8 @@ inline constexpr OleColor FormBackColor = Rgb(255, 255, 255);  // under the back
 inline constexpr OleColor SplashBackColor = Rgb(0, 0, 0);      // under the splash picture
 // The splash picture's ground: pixels of exactly this colour are not drawn.
 inline constexpr OleColor SplashColourKey = Rgb(255, 255, 255);
+// The light blue of the skin: the game check boxes' ground, so that they blend with the picture.
+inline constexpr OleColor SkinColor = Rgb(125, 191, 219);
 
 // A stored colour (0x00BBGGRR or a system colour) as the QColor to paint with. System colours go
 // through the program's one mapping onto the Qt palette: window -> Base, window text -> Text,

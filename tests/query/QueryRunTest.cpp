@@ -5,7 +5,7 @@
 
 #include "ReplyLayouts.h"
 #include "query/QueryRun.h"
-#include "query/RangeTargets.h"
+#include "query/SweepTargets.h"
 #include "query/TargetList.h"
 
 namespace qv {
@@ -241,8 +241,8 @@ TEST_F(Run, FullSendBufferDelaysAndLosesNothing) {
     EXPECT_EQ(run->Counts().noAnswer, 5);
 }
 
-TEST(RangeTargets, EveryAddressOnceWithItsGamesMergedByPortAndProtocol) {
-    RangeTargets range({127, 0, 1, 254}, {127, 0, 2, 256},
+TEST(SweepTargets, EveryAddressOnceWithItsGamesMergedByPortAndProtocol) {
+    SweepTargets range(AddressList::FromRange({127, 0, 1, 254}, {127, 0, 2, 256}),
                        {{0, 27015, QueryProtocol::Source},
                         {1, 23000, QueryProtocol::GameSpy},
                         {3, 27015, QueryProtocol::Source}});
@@ -262,6 +262,20 @@ TEST(RangeTargets, EveryAddressOnceWithItsGamesMergedByPortAndProtocol) {
     EXPECT_FALSE(range.Issued(0x7F0002FF, 27016));
     EXPECT_FALSE(range.Issued(0x7F000300, 27015));
     EXPECT_EQ(range.AddressesDone(), 4);
+}
+
+TEST(SweepTargets, ListedAddressesOnceEachWithoutTheTextsThatAreNoAddresses) {
+    // What a Quick refresh goes over: one entry per row, so an address listed for two games
+    // stands twice, and a hand-typed entry may be no address at all.
+    SweepTargets listed(AddressList::FromEntries({"127.0.9.2", "..", "127.0.9.1", "127.0.9.2",
+                                                  "127.0.9.300", "127.0.9.3"}),
+                        {{2, 6003, QueryProtocol::Source}});
+    EXPECT_EQ(listed.AddressCount(), 3);
+    std::vector<std::uint32_t> asked;
+    while (auto t = listed.Next()) asked.push_back(t->address);
+    EXPECT_EQ(asked, (std::vector<std::uint32_t>{0x7F000902, 0x7F000901, 0x7F000903}));
+    EXPECT_TRUE(listed.Issued(0x7F000901, 6003));
+    EXPECT_FALSE(listed.Issued(0x7F000904, 6003));
 }
 
 }  // namespace

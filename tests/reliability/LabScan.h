@@ -9,9 +9,9 @@
 
 #include "NetLab.h"
 #include "net/EpollProbeSet.h"
-#include "platform/ReportList.h"
 #include "net/SystemTickClock.h"
-#include "scanner/GameTable.h"
+#include "platform/ReportList.h"
+#include "scanner/GameCatalogue.h"
 #include "scanner/ProbeTag.h"
 #include "scanner/Scanner.h"
 #include "tests/scanner/FakeForms.h"
@@ -68,8 +68,8 @@ inline LabScanResult ScanInLab(const NetLab& lab, const QString& from, const QSt
     for (int r = 1; r <= list.Count(); ++r) {
         const QString caption = ProbeTagCaption(list.SubItem(r, 1));
         int game = -1;
-        for (std::size_t g = 0; g < GameTable().size(); ++g) {
-            if (GameTable()[g].caption == caption) game = static_cast<int>(g);
+        for (std::size_t g = 0; g < GameCatalogue().size(); ++g) {
+            if (GameCatalogue()[g].caption == caption) game = static_cast<int>(g);
         }
         result.found.insert({game, list.SubItem(r, 3)});
     }
@@ -79,7 +79,7 @@ inline LabScanResult ScanInLab(const NetLab& lab, const QString& from, const QSt
 // The port of each game row as the table starts: rows 0 and 3 share 27015.
 inline std::uint16_t GamePort(int row) {
     return static_cast<std::uint16_t>(
-        GameTable()[static_cast<std::size_t>(row)].initialPort.toUInt());
+        GameCatalogue()[static_cast<std::size_t>(row)].initialPort.toUInt());
 }
 
 // The hits a server listening on `port` must give: one per ticked game with that port.

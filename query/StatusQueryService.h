@@ -1,0 +1,130 @@
+#pragma once
+
+#include <QElapsedTimer>
+#include <QObject>
+#include <QTimer>
+#include <cstdint>
+#include <functional>
+#include <memory>
+#include <unordered_map>
+#include <vector>
+
+#include "query/DatagramSocket.h"
+#include "query/GameQuery.h"
+#include "query/QueryRun.h"
+#include "query/ServerInfo.h"
+#include "scanner/AddressList.h"
+#include "scanner/FoundServerList.h"
+#include "scanner/ScannerForms.h"
+#include "scanner/TickClock.h"
+
+namespace qv {
+
+class SweepTargets;
+class TargetSource;
+
+// What one row's status query came to.
+struct RowQuery {
+    QueryOutcome outcome = QueryOutcome::NoAnswer;
+    ServerInfo info;
+    std::uint16_t queryPort = 0;
+};
+
+// The games' status queries for any host of the scanner: the window and the headless command run
+// the same service. It asks the servers of the found-server list, or sweeps a target list with
+// each ticked game's query, and writes what the servers say into the list: the name in Name and
+// "players/max" in Players, a row of its own for a server a sweep found that the list lacks.
+//
+// It runs on the event loop and never blocks: the socket's notifier reads the replies, a timer
+// sends what the pace allows and ends what has timed out. Each server's end is reported with
+// RowEnded as it happens, and the end of the whole run with Finished; a host that needs the whole
+// answer first waits for Finished in an event loop of its own.
+//
+// A row's game and address are read with ReadFoundRow, the one reader of rows: a row is what its
+// cells say, whoever added it.
+class StatusQueryService : public QObject {
+    Q_OBJECT
+public:
+    // Gives a fresh socket for each run, so that replies to an earlier run never reach a later.
+    using SocketMaker = std::function<std::unique_ptr<DatagramSocket>()>;
+
+    StatusQueryService(const ScannerForms& forms, FoundServerList& list, const TickClock& clock,
+                       SocketMaker makeSocket, QObject* parent = nullptr);
+    ~StatusQueryService() override;
+
+    // Asks the server of every row listed now with its game's query, on the port its game's port
+    // box holds (or the one chosen). An answer fills the row's Name and Players; a row without one
+    // keeps what it shows. Stops a run still going first.
+    void AskListedRows(const QuerySettings& settings, const QueryPortChoices& ports = {});
+    // Asks every address of `targets` with the query of each game ticked now. A server that
+    // answers fills the row listed for its game and address, or becomes a new row (its game and
+    // the moment it answered in Type, its address in IP); silence adds nothing. Stops a run still
+    // going first.
+    void Sweep(const AddressList& targets, const QuerySettings& settings,
+               const QueryPortChoices& ports = {});
+    // Ends the run at once: nothing more is sent, read or written, and Finished is not raised.
+    void Stop();
+    bool Running() const { return run_.queries != nullptr; }
+
+    // What the datagrams of the current run, or of the last one, came to.
+    const QueryCounts& Counts() const;
+    // How far a sweep has come: the addresses whose queries have all left, of all of them.
+    std::int64_t AddressesDone() const;
+    std::int64_t AddressCount() const;
+
+signals:
+    // A server's query ended; `row` is the row it concerns (a new one for a server a sweep added).
+    // Raised once for each row a server stands for.
+    void RowEnded(int row, const qv::RowQuery& result);
+    // Every query of the run has ended.
+    void Finished();
+
+private:
+    enum class Mode { ListedRows, Sweep };
+
+    void Start(Mode mode, std::unique_ptr<TargetSource> targets, const QuerySettings& settings);
+    // Reads the replies waiting, sends what the pace allows, ends what has timed out, and sets the
+    // timer for the next step.
+    void Step();
+    void ServerEnded(const QueryTarget& target, QueryOutcome outcome, const ServerInfo& info);
+    void ListedRowEnded(int row, const RowQuery& result);
+    void SweptServerEnded(int game, std::uint32_t address, const RowQuery& result);
+    // The row listed for a game at an address (0 for none), reading the rows added since the last
+    // look.
+    int ListedRow(int game, std::uint32_t address);
+    // Keeps the run's figures and puts the run aside, to be destroyed from the event loop once no
+    // call into it is on the stack.
+    void Retire();
+    void ReleaseRetired();
+
+    const ScannerForms& forms_;
+    FoundServerList& list_;
+    const TickClock& clock_;
+    SocketMaker makeSocket_;
+
+    struct Run {
+        std::unique_ptr<DatagramSocket> socket;
+        std::unique_ptr<TargetSource> targets;
+        std::unique_ptr<QueryRun> queries;
+    };
+    Mode mode_ = Mode::ListedRows;
+    Run run_;
+    std::vector<Run> retired_;
+    SweepTargets* sweep_ = nullptr;  // run_.targets while sweeping
+    // Numbers the runs, so that a call from a run put aside is told from one of the current run.
+    std::uint64_t generation_ = 0;
+    int stepDepth_ = 0;
+    QTimer timer_;
+    QElapsedTimer elapsed_;
+
+    // The figures of the last run once it has ended.
+    QueryCounts counts_;
+    std::int64_t addressesDone_ = 0;
+    std::int64_t addressCount_ = 0;
+
+    // Rows listed per game and address, for a sweep, and how many rows of the list were read.
+    std::unordered_map<std::uint64_t, int> listed_;
+    int rowsRead_ = 0;
+};
+
+}  // namespace qv
