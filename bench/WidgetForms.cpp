@@ -7,6 +7,7 @@
 
 #include "scanner/GameCatalogue.h"
 #include "scanner/ScannerForms.h"
+#include "windows/GameCheckBox.h"
 #include "windows/ProgressLabel.h"
 
 namespace qv {
@@ -44,15 +45,7 @@ int WidgetForms::LastGameRow() const {
 }
 
 TickState WidgetForms::GameTick(int row) const {
-    switch (check1_[row]->checkState()) {
-        case Qt::Unchecked:
-            return TickState::Unticked;
-        case Qt::Checked:
-            return TickState::Ticked;
-        case Qt::PartiallyChecked:
-            return TickState::Greyed;
-    }
-    return TickState::Unticked;
+    return TickStateOf(check1_[row]->checkState());
 }
 
 QString WidgetForms::GameCaption(int row) const {

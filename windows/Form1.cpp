@@ -16,6 +16,7 @@
 #include "scanner/Scanner.h"
 #include "windows/Form2.h"
 #include "windows/FormLook.h"
+#include "windows/GameCheckBox.h"
 #include "windows/GlyphAccessible.h"
 #include "windows/PictureBox.h"
 #include "windows/Pictures.h"
@@ -125,28 +126,7 @@ void Form1::UnloadSplash() {
     splash_.reset();
 }
 
-void Form1::Text1_Change() {
-    scanner_->BuildAddressList();
-}
-void Form1::Text2_Change() {
-    scanner_->BuildAddressList();
-}
-void Form1::Text3_Change() {
-    scanner_->BuildAddressList();
-}
-void Form1::Text4_Change() {
-    scanner_->BuildAddressList();
-}
-void Form1::Text5_Change() {
-    scanner_->BuildAddressList();
-}
-void Form1::Text6_Change() {
-    scanner_->BuildAddressList();
-}
-void Form1::Text7_Change() {
-    scanner_->BuildAddressList();
-}
-void Form1::Text8_Change() {
+void Form1::BuildAddressList() {
     scanner_->BuildAddressList();
 }
 
@@ -201,15 +181,7 @@ int Form1::LastGameRow() const {
 }
 
 TickState Form1::GameTick(int row) const {
-    switch (ui_.Check1[row]->checkState()) {
-        case Qt::Unchecked:
-            return TickState::Unticked;
-        case Qt::Checked:
-            return TickState::Ticked;
-        case Qt::PartiallyChecked:
-            return TickState::Greyed;
-    }
-    return TickState::Unticked;
+    return TickStateOf(ui_.Check1[row]->checkState());
 }
 
 QString Form1::GameCaption(int row) const {

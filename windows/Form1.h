@@ -40,14 +40,14 @@ public:
     void Form_Load();
 
     // Octet boxes: each change rebuilds the target list and does nothing else.
-    void Text1_Change();
-    void Text2_Change();
-    void Text3_Change();
-    void Text4_Change();
-    void Text5_Change();
-    void Text6_Change();
-    void Text7_Change();
-    void Text8_Change();
+    void Text1_Change() { BuildAddressList(); }
+    void Text2_Change() { BuildAddressList(); }
+    void Text3_Change() { BuildAddressList(); }
+    void Text4_Change() { BuildAddressList(); }
+    void Text5_Change() { BuildAddressList(); }
+    void Text6_Change() { BuildAddressList(); }
+    void Text7_Change() { BuildAddressList(); }
+    void Text8_Change() { BuildAddressList(); }
 
     // Push buttons
     void VykXpButton1_Click();
@@ -96,6 +96,7 @@ protected:
     void mouseMoveEvent(QMouseEvent* event) override;
 
 private:
+    void BuildAddressList();
     void BeginWindowDrag(Qt::MouseButton button, QPointF globalPosition);
     void UnloadSplash();
     void ConnectHandlers();

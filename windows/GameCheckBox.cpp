@@ -4,6 +4,18 @@
 
 namespace qv {
 
+TickState TickStateOf(Qt::CheckState state) {
+    switch (state) {
+        case Qt::Unchecked:
+            return TickState::Unticked;
+        case Qt::Checked:
+            return TickState::Ticked;
+        case Qt::PartiallyChecked:
+            return TickState::Greyed;
+    }
+    return TickState::Unticked;
+}
+
 GameCheckBox::GameCheckBox(const QString& caption, QWidget* parent) : QCheckBox(caption, parent) {
     GameCheckBoxAccessible::Install();
 }

@@ -3,6 +3,8 @@
 #include <QAccessibleWidget>
 #include <QCheckBox>
 
+#include "scanner/ScannerForms.h"
+
 namespace qv {
 
 // A check box of the game table. A classic check box toggles on a press anywhere on its client
@@ -16,6 +18,9 @@ public:
 protected:
     bool hitButton(const QPoint& position) const override;
 };
+
+// The tick a check box's state stands for: unticked, ticked, or greyed for the third state.
+TickState TickStateOf(Qt::CheckState state);
 
 // What an assistive-technology client sees of a game check box: a check box whose extents are the
 // whole control (Qt's own interface reports only the box and caption), with its checked state and
