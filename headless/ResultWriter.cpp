@@ -4,6 +4,7 @@
 #include <algorithm>
 #include <array>
 
+#include "scanner/FoundServerCsv.h"
 #include "scanner/IPv4Text.h"
 #include "scanner/ProbeTag.h"
 
@@ -52,25 +53,8 @@ QByteArray ResultWriter::Table() const {
     return out.toUtf8();
 }
 
-QString ResultWriter::CsvCell(const QString& text) {
-    const bool needsQuotes = text.contains(QLatin1Char(',')) || text.contains(QLatin1Char('"')) ||
-                             text.contains(QLatin1Char('\n')) || text.contains(QLatin1Char('\r'));
-    if (!needsQuotes) return text;
-    QString quoted = text;
-    quoted.replace(QLatin1Char('"'), QLatin1String("\"\""));
-    return QLatin1Char('"') + quoted + QLatin1Char('"');
-}
-
 QByteArray ResultWriter::Csv() const {
-    QStringList header;
-    for (const QString& cell : FoundServerColumnHeaders()) header << CsvCell(cell);
-    QString out = header.join(QLatin1Char(',')) + QLatin1Char('\n');
-    for (int r = 1; r <= list_.Count(); ++r) {
-        out += CsvCell(list_.Text(r)) + QLatin1Char(',') + CsvCell(list_.SubItem(r, 1)) +
-               QLatin1Char(',') + CsvCell(list_.SubItem(r, 2)) + QLatin1Char(',') +
-               CsvCell(list_.SubItem(r, 3)) + QLatin1Char('\n');
-    }
-    return out.toUtf8();
+    return FoundServerCsv(list_).toUtf8();
 }
 
 QString ResultWriter::JsonString(const QString& text) {

@@ -27,8 +27,6 @@ public:
     QByteArray Csv() const;
     QByteArray Json() const;
 
-    // One CSV cell, quoted when it holds a comma, a quote or a line break (RFC 4180).
-    static QString CsvCell(const QString& text);
     // One JSON string literal, quotes included.
     static QString JsonString(const QString& text);
 

@@ -19,6 +19,7 @@
 #include "headless/ResultWriter.h"
 #include "net/EpollProbeSet.h"
 #include "platform/ReportList.h"
+#include "scanner/FoundServerCsv.h"
 #include "tests/scanner/Listeners.h"
 
 namespace qv {
@@ -172,7 +173,7 @@ TEST(ResultWriter, CsvQuotesOnlyCellsThatNeedIt) {
         {"", ""},
     };
     for (const auto& c : cases) {
-        EXPECT_EQ(ResultWriter::CsvCell(QString::fromUtf8(c.cell)), QString::fromUtf8(c.written));
+        EXPECT_EQ(CsvCell(QString::fromUtf8(c.cell)), QString::fromUtf8(c.written));
     }
 }
 

@@ -1,0 +1,30 @@
+#include "scanner/FoundServerCsv.h"
+
+#include <QStringList>
+
+namespace qv {
+
+QString CsvCell(const QString& text) {
+    const bool needsQuotes = text.contains(QLatin1Char(',')) || text.contains(QLatin1Char('"')) ||
+                             text.contains(QLatin1Char('\n')) || text.contains(QLatin1Char('\r'));
+    if (!needsQuotes) return text;
+    QString quoted = text;
+    quoted.replace(QLatin1Char('"'), QLatin1String("\"\""));
+    return QLatin1Char('"') + quoted + QLatin1Char('"');
+}
+
+QString FoundServerCsv(const FoundServerList& list) {
+    QStringList header;
+    for (const QString& cell : FoundServerColumnHeaders()) header << CsvCell(cell);
+    QString out = header.join(QLatin1Char(',')) + QLatin1Char('\n');
+    for (int r = 1; r <= list.Count(); ++r) {
+        out += CsvCell(list.Text(r));
+        for (int n = 1; n < FoundServerColumnCount; ++n) {
+            out += QLatin1Char(',') + CsvCell(list.SubItem(r, n));
+        }
+        out += QLatin1Char('\n');
+    }
+    return out;
+}
+
+}  // namespace qv
