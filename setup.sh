@@ -47,9 +47,10 @@ format_check() {
     echo "format: every C++ file follows .clang-format"
 }
 
+# Everything, or only the targets named: the run command builds the two programs, not the tests.
 build() {
     cmake -S . -B build -DCMAKE_BUILD_TYPE=RelWithDebInfo
-    cmake --build build -j"$(nproc)"
+    cmake --build build -j"$(nproc)" ${1:+--target "$@"}
 }
 
 # The whole suite under ASan + UBSan with leak checking. Qt, fontconfig and glib keep a few
@@ -95,7 +96,7 @@ fuzz_briefly() {
 case "${1:-}" in
 run)
     install_missing
-    build
+    build quorvalinth quorvalinth-scan
     exec ./build/quorvalinth
     ;;
 test)

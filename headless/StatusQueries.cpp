@@ -10,18 +10,22 @@ namespace qv {
 QString StatusQueryResults::Summary() const {
     const QueryCounts& c = counts;
     return QStringLiteral(
-               "queries: %1 packets sent, %2 answered, %3 no answer, %4 bad answer; "
-               "datagrams ignored: %5 from elsewhere, %6 late, %7 truncated, "
-               "%8 garbage, %9 oversized")
+               "queries: %1 packets sent, %2 answered, %3 no answer, %4 bad answer, "
+               "%5 no server there; datagrams ignored: %6 from elsewhere, %7 late, %8 truncated, "
+               "%9 garbage, %10 oversized; %11 errors about nobody's ask; %12 sends waited for "
+               "room in the kernel's queue")
         .arg(c.sent)
         .arg(c.answered)
         .arg(c.noAnswer)
         .arg(c.badAnswer)
+        .arg(c.noServer)
         .arg(c.foreign)
         .arg(c.late)
         .arg(c.truncated)
         .arg(c.garbage)
-        .arg(c.oversized);
+        .arg(c.oversized)
+        .arg(c.strayErrors)
+        .arg(c.backoffs);
 }
 
 QString StatusQueryResults::JsonFields(int row) const {

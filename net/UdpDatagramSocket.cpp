@@ -1,13 +1,16 @@
 #include "net/UdpDatagramSocket.h"
 
 #include <arpa/inet.h>
+#include <linux/errqueue.h>
 #include <netinet/in.h>
 #include <poll.h>
 #include <sys/socket.h>
 #include <unistd.h>
 
+#include <QMetaObject>
 #include <QSocketNotifier>
 #include <cerrno>
+#include <cstring>
 
 namespace qv {
 namespace {
@@ -18,77 +21,251 @@ constexpr int ReceiveBufferBytes = 65536;
 // A sweep's replies can come in faster than one pass of the event loop reads them; a larger
 // kernel buffer keeps them from being dropped meanwhile (the kernel caps it at rmem_max).
 constexpr int KernelReceiveBuffer = 4 << 20;
+// What one small datagram waiting for its neighbour entry takes of a send buffer, with the
+// kernel's own bookkeeping: about 830 bytes measured, rounded up.
+constexpr std::int64_t BytesPerWaitingDatagram = 1024;
+// Kernel sockets at most, whatever the table's size.
+constexpr std::int64_t MostPorts = 16;
+// How often a run held by the neighbour table reads the table again (see the probe set).
+constexpr int NeighbourRefreshMilliseconds = 250;
+// Slack on top of the kernel's own resolution time before an unresolved address is given up on
+// here: its notice that the entry failed normally comes first.
+constexpr int ResolutionSlackMilliseconds = 500;
+
+// The errors an ICMP message about an earlier datagram leaves on the socket.
+bool IsDeliveryErrno(int error) {
+    return error == ECONNREFUSED || error == EHOSTUNREACH || error == ENETUNREACH ||
+           error == EHOSTDOWN || error == ENONET || error == EACCES || error == EPERM;
+}
+
+// With IP_RECVERR, every ICMP error is also left on the socket as its pending error, which the
+// next send or receive returns in place of its own result. A send that fails with such an error
+// may therefore have failed for an earlier datagram: it is tried again, and only an error that
+// comes back every time is this datagram's own (a missing route is checked before the pending
+// error is).
+constexpr int SendTries = 4;
 
 }  // namespace
 
-UdpDatagramSocket::UdpDatagramSocket(QObject* parent)
-    : QObject(parent), buffer_(ReceiveBufferBytes, Qt::Uninitialized) {
-    fd_ = ::socket(AF_INET, SOCK_DGRAM | SOCK_NONBLOCK | SOCK_CLOEXEC, IPPROTO_UDP);
-    if (fd_ < 0) return;
-    const int size = KernelReceiveBuffer;
-    setsockopt(fd_, SOL_SOCKET, SO_RCVBUF, &size, sizeof size);
+UdpDatagramSocket::UdpDatagramSocket(QObject* parent, int sendBufferBytes)
+    : QObject(parent),
+      buffer_(ReceiveBufferBytes, Qt::Uninitialized),
+      neighbours_(NeighbourTable::Shared()),
+      resolutionMilliseconds_(NeighbourResolutionMilliseconds() + ResolutionSlackMilliseconds) {
+    if (!Open(sendBufferBytes)) return;
+    // As many more as the datagrams waiting for the whole table to resolve need.
+    int sendBuffer = 0;
+    socklen_t length = sizeof sendBuffer;
+    getsockopt(ports_.front().fd, SOL_SOCKET, SO_SNDBUF, &sendBuffer, &length);
+    const std::int64_t waiting = NeighbourTableLimit() * BytesPerWaitingDatagram;
+    const std::int64_t wanted =
+        sendBuffer > 0 ? (waiting + sendBuffer - 1) / sendBuffer : MostPorts;
+    while (static_cast<std::int64_t>(ports_.size()) < std::min<std::int64_t>(wanted, MostPorts)) {
+        if (!Open(sendBufferBytes)) break;
+    }
+    if (neighbours_->NoticeDescriptor() >= 0) {
+        // The probe set may read the same notices first; the table tells every holder either way.
+        neighbourNotices_ =
+            new QSocketNotifier(neighbours_->NoticeDescriptor(), QSocketNotifier::Read, this);
+        connect(neighbourNotices_, &QSocketNotifier::activated, this,
+                [this] { neighbours_->ReadNotices(); });
+    }
+}
+
+bool UdpDatagramSocket::Open(int sendBufferBytes) {
+    const int fd = ::socket(AF_INET, SOCK_DGRAM | SOCK_NONBLOCK | SOCK_CLOEXEC, IPPROTO_UDP);
+    if (fd < 0) return false;
+    const int receiveBuffer = KernelReceiveBuffer;
+    setsockopt(fd, SOL_SOCKET, SO_RCVBUF, &receiveBuffer, sizeof receiveBuffer);
+    // As large a send buffer as allowed: beyond the system's limit only with the right to.
+    const int sendBuffer = sendBufferBytes;
+    if (setsockopt(fd, SOL_SOCKET, SO_SNDBUFFORCE, &sendBuffer, sizeof sendBuffer) != 0)
+        setsockopt(fd, SOL_SOCKET, SO_SNDBUF, &sendBuffer, sizeof sendBuffer);
+    const int on = 1;
+    setsockopt(fd, SOL_IP, IP_RECVERR, &on, sizeof on);
     sockaddr_in any{};
     any.sin_family = AF_INET;
     any.sin_addr.s_addr = htonl(INADDR_ANY);
-    if (::bind(fd_, reinterpret_cast<const sockaddr*>(&any), sizeof any) != 0) {
-        ::close(fd_);
-        fd_ = -1;
-        return;
+    if (::bind(fd, reinterpret_cast<const sockaddr*>(&any), sizeof any) != 0) {
+        ::close(fd);
+        return false;
     }
-    notifier_ = new QSocketNotifier(fd_, QSocketNotifier::Read, this);
-    connect(notifier_, &QSocketNotifier::activated, this, [this] {
+    // A waiting error makes the descriptor report an error condition, which wakes a read notifier
+    // as well: errors and replies are read on the same notice.
+    auto* notifier = new QSocketNotifier(fd, QSocketNotifier::Read, this);
+    connect(notifier, &QSocketNotifier::activated, this, [this] {
         if (onReadyRead) onReadyRead();
     });
+    ports_.push_back({fd, notifier});
+    return true;
 }
 
 UdpDatagramSocket::~UdpDatagramSocket() {
-    delete notifier_;
-    if (fd_ >= 0) ::close(fd_);
+    for (const auto& [address, asks] : onLinkAsks_) {
+        for (int i = 0; i < asks; ++i) neighbours_->Release(address, this);
+    }
+    delete neighbourNotices_;
+    for (Port& port : ports_) {
+        delete port.notifier;
+        ::close(port.fd);
+    }
 }
 
 SendStatus UdpDatagramSocket::Send(std::uint32_t address, std::uint16_t port,
                                    const QByteArray& bytes) {
-    if (fd_ < 0) return SendStatus::Failed;
+    if (ports_.empty()) return SendStatus::Failed;
     sockaddr_in to{};
     to.sin_family = AF_INET;
     to.sin_port = htons(port);
     to.sin_addr.s_addr = htonl(address);
-    for (;;) {
-        const ssize_t n = ::sendto(fd_, bytes.constData(), static_cast<std::size_t>(bytes.size()),
-                                   0, reinterpret_cast<const sockaddr*>(&to), sizeof to);
-        if (n >= 0) return SendStatus::Sent;
-        if (errno == EINTR) continue;
-        // ENOBUFS is the queue of the device, not of the socket, being full: also worth a retry.
-        if (errno == EAGAIN || errno == EWOULDBLOCK || errno == ENOBUFS) {
-            return SendStatus::WouldBlock;
+    // Each place goes out of the same port every time; a full port passes it to the next.
+    const std::size_t first = address % ports_.size();
+    for (std::size_t i = 0; i < ports_.size(); ++i) {
+        const int fd = ports_[(first + i) % ports_.size()].fd;
+        int tries = 0;
+        for (;;) {
+            const ssize_t n =
+                ::sendto(fd, bytes.constData(), static_cast<std::size_t>(bytes.size()), 0,
+                         reinterpret_cast<const sockaddr*>(&to), sizeof to);
+            if (n >= 0) return SendStatus::Sent;
+            if (errno == EINTR) continue;
+            if (IsDeliveryErrno(errno) && ++tries < SendTries) continue;
+            break;
         }
-        return SendStatus::Failed;
+        // ENOBUFS is the queue of the device, not of the socket, being full: also worth a retry.
+        if (errno != EAGAIN && errno != EWOULDBLOCK && errno != ENOBUFS) return SendStatus::Failed;
     }
+    return SendStatus::WouldBlock;
 }
 
 bool UdpDatagramSocket::Receive(Datagram* datagram) {
-    if (fd_ < 0) return false;
+    for (std::size_t i = 0; i < ports_.size(); ++i) {
+        const int fd = ports_[readFrom_].fd;
+        for (;;) {
+            sockaddr_in from{};
+            socklen_t length = sizeof from;
+            const ssize_t n =
+                ::recvfrom(fd, buffer_.data(), static_cast<std::size_t>(buffer_.size()), 0,
+                           reinterpret_cast<sockaddr*>(&from), &length);
+            if (n < 0) {
+                // A pending error stands in for the next datagram once: its report is in the
+                // error queue, and the datagrams behind it are still there.
+                if (errno == EINTR || IsDeliveryErrno(errno)) continue;
+                break;
+            }
+            if (from.sin_family != AF_INET) continue;
+            datagram->address = ntohl(from.sin_addr.s_addr);
+            datagram->port = ntohs(from.sin_port);
+            datagram->bytes = QByteArray(buffer_.constData(), static_cast<qsizetype>(n));
+            return true;
+        }
+        readFrom_ = (readFrom_ + 1) % ports_.size();
+    }
+    return false;
+}
+
+bool UdpDatagramSocket::ReceiveError(DeliveryError* error) {
+    if (!learnt_.empty()) {
+        *error = learnt_.front();
+        learnt_.pop_front();
+        return true;
+    }
+    for (std::size_t i = 0; i < ports_.size(); ++i) {
+        if (ReadErrorQueue(ports_[errorsFrom_].fd, error)) return true;
+        errorsFrom_ = (errorsFrom_ + 1) % ports_.size();
+    }
+    return false;
+}
+
+bool UdpDatagramSocket::ReadErrorQueue(int fd, DeliveryError* error) {
     for (;;) {
-        sockaddr_in from{};
-        socklen_t length = sizeof from;
-        const ssize_t n = ::recvfrom(fd_, buffer_.data(), static_cast<std::size_t>(buffer_.size()),
-                                     0, reinterpret_cast<sockaddr*>(&from), &length);
+        sockaddr_in offended{};
+        char control[512];
+        char payload[64];
+        iovec part{payload, sizeof payload};
+        msghdr message{};
+        message.msg_name = &offended;
+        message.msg_namelen = sizeof offended;
+        message.msg_iov = &part;
+        message.msg_iovlen = 1;
+        message.msg_control = control;
+        message.msg_controllen = sizeof control;
+        const ssize_t n = ::recvmsg(fd, &message, MSG_ERRQUEUE | MSG_DONTWAIT);
         if (n < 0) {
             if (errno == EINTR) continue;
             return false;
         }
-        if (from.sin_family != AF_INET) continue;
-        datagram->address = ntohl(from.sin_addr.s_addr);
-        datagram->port = ntohs(from.sin_port);
-        datagram->bytes = QByteArray(buffer_.constData(), static_cast<qsizetype>(n));
-        return true;
+        for (cmsghdr* c = CMSG_FIRSTHDR(&message); c != nullptr; c = CMSG_NXTHDR(&message, c)) {
+            if (c->cmsg_level != SOL_IP || c->cmsg_type != IP_RECVERR) continue;
+            sock_extended_err report{};
+            std::memcpy(&report, CMSG_DATA(c), sizeof report);
+            // Only what the network said about the way; errors of the socket itself are not.
+            if (report.ee_origin != SO_EE_ORIGIN_ICMP || offended.sin_family != AF_INET) continue;
+            switch (report.ee_errno) {
+                case ECONNREFUSED:
+                    error->failure = DeliveryFailure::PortUnreachable;
+                    break;
+                case EHOSTUNREACH:
+                case ENETUNREACH:
+                    // Also the kernel's own ICMP error when nobody answered on the link.
+                    error->failure = DeliveryFailure::HostUnreachable;
+                    break;
+                case EACCES:
+                case EPERM:
+                    error->failure = DeliveryFailure::Filtered;
+                    break;
+                default:
+                    continue;  // too large, a route's hint: nothing about whether a server is there
+            }
+            error->address = ntohl(offended.sin_addr.s_addr);
+            error->port = ntohs(offended.sin_port);
+            return true;
+        }
     }
 }
 
 void UdpDatagramSocket::WaitForActivity(int milliseconds) {
-    if (fd_ < 0) return;
-    pollfd p{fd_, POLLIN, 0};
-    ::poll(&p, 1, milliseconds);
+    std::vector<pollfd> waits;
+    for (const Port& port : ports_) waits.push_back({port.fd, POLLIN, 0});
+    ::poll(waits.data(), waits.size(), milliseconds);
+}
+
+bool UdpDatagramSocket::RoomFor(std::uint32_t address) {
+    if (routes_.Classify(address) != RouteKind::OnLink) return true;
+    // An address already held takes no more room.
+    if (onLinkAsks_.count(address) != 0 || !neighbours_->Full()) return true;
+    neighbours_->RefreshIfOlderThan(NeighbourRefreshMilliseconds);
+    return !neighbours_->Full();
+}
+
+void UdpDatagramSocket::AskStarted(std::uint32_t address) {
+    if (routes_.Classify(address) != RouteKind::OnLink) return;
+    neighbours_->Hold(address, this);
+    ++onLinkAsks_[address];
+}
+
+void UdpDatagramSocket::AskEnded(std::uint32_t address) {
+    const auto open = onLinkAsks_.find(address);
+    if (open == onLinkAsks_.end()) return;
+    neighbours_->Release(address, this);
+    if (--open->second == 0) onLinkAsks_.erase(open);
+}
+
+bool UdpDatagramSocket::StillResolving(std::uint32_t address, std::int64_t waited) const {
+    return onLinkAsks_.count(address) != 0 && !neighbours_->Resolved(address) &&
+           waited < resolutionMilliseconds_;
+}
+
+void UdpDatagramSocket::NobodyAnswered(std::uint32_t address) {
+    if (onLinkAsks_.count(address) == 0) return;
+    learnt_.push_back({address, 0, DeliveryFailure::HostUnreachable});
+    // Told from inside whatever read the notices (perhaps this socket's own run): the run hears
+    // of it from the event loop.
+    QMetaObject::invokeMethod(this, &UdpDatagramSocket::Notify, Qt::QueuedConnection);
+}
+
+void UdpDatagramSocket::Notify() {
+    if (!learnt_.empty() && onReadyRead) onReadyRead();
 }
 
 }  // namespace qv

@@ -1,7 +1,13 @@
 #pragma once
 
 #include <QObject>
+#include <deque>
+#include <memory>
+#include <unordered_map>
+#include <vector>
 
+#include "net/NeighbourTable.h"
+#include "net/RouteTable.h"
 #include "query/DatagramSocket.h"
 
 class QSocketNotifier;
@@ -11,23 +17,71 @@ namespace qv {
 // The query runs' socket: one non-blocking IPv4 UDP socket on an ephemeral port, watched by one
 // QSocketNotifier in Qt's event loop, so replies are read on the same loop as the probes, without
 // a thread. Addresses are numbers: nothing here ever looks up a name.
-class UdpDatagramSocket : public QObject, public DatagramSocket {
+//
+// It also knows the way to each place, as the probe set does: asks to on-link addresses hold room
+// in the namespace's neighbour table (the same share as the probes'), and end when the table says
+// nobody answered there. The kernel's ICMP errors come back through the socket's error queue
+// (IP_RECVERR), naming the address and port the datagram went to.
+//
+// A datagram to an on-link address that is still resolving waits in the neighbour entry's queue,
+// and is charged to its socket's send buffer meanwhile: one kernel socket would stop sending once
+// a few hundred addresses resolve at once, long before the table's share is in use. So the
+// queries go out of as many kernel sockets as the table's share needs; a reply is matched by the
+// place it comes from, whichever of them it reaches.
+class UdpDatagramSocket : public QObject, public DatagramSocket, private NeighbourTable::Holder {
     Q_OBJECT
 public:
-    explicit UdpDatagramSocket(QObject* parent = nullptr);
+    // What each kernel socket's send buffer is asked to be: as large as allowed, unless a test
+    // wants to see the sockets share the load on a machine that allows little.
+    static constexpr int LargestSendBuffer = 8 << 20;
+
+    explicit UdpDatagramSocket(QObject* parent = nullptr, int sendBufferBytes = LargestSendBuffer);
     ~UdpDatagramSocket() override;
 
     // False when the socket could not be made; every Send then fails.
-    bool IsOpen() const { return fd_ >= 0; }
+    bool IsOpen() const { return !ports_.empty(); }
+    // How many kernel sockets the queries go out of.
+    int Ports() const { return static_cast<int>(ports_.size()); }
 
     SendStatus Send(std::uint32_t address, std::uint16_t port, const QByteArray& bytes) override;
     bool Receive(Datagram* datagram) override;
+    bool ReceiveError(DeliveryError* error) override;
     void WaitForActivity(int milliseconds) override;
 
+    bool RoomFor(std::uint32_t address) override;
+    void AskStarted(std::uint32_t address) override;
+    void AskEnded(std::uint32_t address) override;
+    bool StillResolving(std::uint32_t address, std::int64_t waited) const override;
+
+    const NeighbourTable& Neighbours() const { return *neighbours_; }
+
 private:
-    int fd_ = -1;
-    QSocketNotifier* notifier_ = nullptr;
+    void NobodyAnswered(std::uint32_t address) override;
+    void Notify();
+
+    struct Port {
+        int fd = -1;
+        QSocketNotifier* notifier = nullptr;
+    };
+    bool Open(int sendBufferBytes);
+    // Takes the next report from one kernel socket's error queue that says something about the
+    // way to a place.
+    static bool ReadErrorQueue(int fd, DeliveryError* error);
+
+    std::vector<Port> ports_;
+    // Where the next Receive and ReceiveError look first, so no port's datagrams wait behind
+    // another's.
+    std::size_t readFrom_ = 0;
+    std::size_t errorsFrom_ = 0;
+    QSocketNotifier* neighbourNotices_ = nullptr;
     QByteArray buffer_;
+    RouteTable routes_;
+    std::shared_ptr<NeighbourTable> neighbours_;
+    // Asks open per on-link address: each holds the address in the neighbour table.
+    std::unordered_map<std::uint32_t, int> onLinkAsks_;
+    // Errors learnt from the neighbour table, waiting to be taken.
+    std::deque<DeliveryError> learnt_;
+    int resolutionMilliseconds_;
 };
 
 }  // namespace qv

@@ -15,12 +15,27 @@ struct Datagram {
 
 enum class SendStatus {
     Sent,
-    WouldBlock,  // the socket's send buffer is full: try again after the next wait
+    WouldBlock,  // the socket's or the device's queue is full: try again a little later
     Failed,      // the network refused it (no route, not permitted): asking again will not help
 };
 
-// The one UDP socket all queries of a run go out of and all replies come back to. Non-blocking:
-// nothing here waits except WaitForActivity.
+// What the network said instead of a reply, about a datagram sent from this socket.
+enum class DeliveryFailure : std::uint8_t {
+    PortUnreachable,  // the host is there, and nothing listens on the port
+    HostUnreachable,  // no such host: a router said so, or nobody answered on the link
+    Filtered,         // a firewall on the way refused it
+};
+
+// A delivery error names the place the datagram was sent to, as the error report gives it back.
+struct DeliveryError {
+    std::uint32_t address = 0;
+    std::uint16_t port = 0;  // 0: every port of the address (nobody answered on the link there)
+    DeliveryFailure failure = DeliveryFailure::HostUnreachable;
+};
+
+// The one UDP socket all queries of a run go out of and all replies come back to, with what the
+// machine knows of the way to each place. Non-blocking: nothing here waits except WaitForActivity.
+// The defaults suit a socket that knows nothing of the way (a test's fake).
 class DatagramSocket {
 public:
     virtual ~DatagramSocket() = default;
@@ -28,10 +43,24 @@ public:
     virtual SendStatus Send(std::uint32_t address, std::uint16_t port, const QByteArray& bytes) = 0;
     // Takes the next datagram waiting, if any.
     virtual bool Receive(Datagram* datagram) = 0;
-    // Blocks until a datagram is waiting or `milliseconds` have passed.
+    // Takes the next delivery error waiting, if any.
+    virtual bool ReceiveError(DeliveryError*) { return false; }
+    // Blocks until a datagram or an error is waiting or `milliseconds` have passed.
     virtual void WaitForActivity(int milliseconds) = 0;
 
-    // Raised from the event loop when datagrams are waiting.
+    // Whether an ask to `address` may start now without going past what the machine can hold: an
+    // address on the link needs a neighbour entry of its own while it resolves, and the table
+    // has only so many free.
+    virtual bool RoomFor(std::uint32_t) { return true; }
+    // An ask to `address` starts or ends; while it is open, it holds its room.
+    virtual void AskStarted(std::uint32_t) {}
+    virtual void AskEnded(std::uint32_t) {}
+    // True while the link may still be looking for `address`, `waited` milliseconds after an ask
+    // to it first left: its datagrams wait in the kernel's queue until the address resolves, or
+    // are dropped when it never does, so neither a time-out nor a second ask means anything yet.
+    virtual bool StillResolving(std::uint32_t, std::int64_t) const { return false; }
+
+    // Raised from the event loop when datagrams or errors are waiting.
     std::function<void()> onReadyRead;
 };
 

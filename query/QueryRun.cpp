@@ -8,37 +8,63 @@ namespace {
 
 // Longest sleep between two Pumps, so the host's other work (progress, cancel) keeps moving.
 constexpr int LongestWaitMilliseconds = 50;
+// How often an ask whose place is still resolving looks again, and how often a run waiting for
+// room in the neighbour table asks for it again.
+constexpr int ResolvingRecheckMilliseconds = 250;
+constexpr int RoomRecheckMilliseconds = 10;
+// The first wait after the kernel had no room for a send, and the longest one.
+constexpr int FirstBackoffMilliseconds = 1;
+constexpr int LongestBackoffMilliseconds = 64;
 
 }  // namespace
 
 QueryRun::QueryRun(DatagramSocket& socket, TargetSource& targets, QueryClock clock,
                    QuerySettings settings)
-    : socket_(socket), targets_(targets), clock_(std::move(clock)), settings_(settings) {
-    settings_.packetsPerSecond = std::max(1, settings_.packetsPerSecond);
+    : socket_(socket),
+      targets_(targets),
+      clock_(std::move(clock)),
+      settings_(settings),
+      packetsPerSecond_(settings.packetsPerSecond > 0 ? settings.packetsPerSecond
+                                                      : DefaultQueryPacketsPerSecond) {
     settings_.retries = std::clamp(settings_.retries, 0, 1);
     socket_.onReadyRead = [this] { ReadReplies(); };
 }
 
 QueryRun::~QueryRun() {
     socket_.onReadyRead = nullptr;
+    // Whatever is still open gives its room back.
+    for (const auto& [key, flight] : flights_) socket_.AskEnded(flight.target.address);
 }
 
 void QueryRun::RefillBudget(std::int64_t now) {
     // A burst of at most 20 ms worth of packets: the host sleeps in steps of a few milliseconds,
     // and a strict one-at-a-time pace would make that step the rate instead.
-    const double burst = std::max(1.0, settings_.packetsPerSecond / 50.0);
+    const double burst = std::max(1.0, packetsPerSecond_ / 50.0);
     if (refilledAt_ >= 0 && now > refilledAt_) {
-        budget_ += static_cast<double>(now - refilledAt_) * settings_.packetsPerSecond / 1000.0;
+        budget_ += static_cast<double>(now - refilledAt_) * packetsPerSecond_ / 1000.0;
     }
     budget_ = std::min(budget_, burst);
     refilledAt_ = now;
+}
+
+bool QueryRun::MaySend(std::int64_t now) {
+    if (now < backoffUntil_) {
+        Note(QueryPace::Backoff);
+        return false;
+    }
+    if (budget_ < 1.0) {
+        Note(settings_.packetsPerSecond > 0 ? QueryPace::Rate : QueryPace::Ceiling);
+        return false;
+    }
+    return true;
 }
 
 void QueryRun::Pump() {
     const std::int64_t now = clock_();
     RefillBudget(now);
     EndExpired(now);
-    while (budget_ >= 1.0 && !resends_.empty()) {
+    while (!resends_.empty()) {
+        if (!MaySend(now)) return;
         const std::uint64_t key = resends_.front();
         const auto it = flights_.find(key);
         if (it != flights_.end()) {
@@ -50,7 +76,13 @@ void QueryRun::Pump() {
         }
         resends_.pop_front();
     }
-    while (budget_ >= 1.0 && StartNextTarget(now)) {
+    for (;;) {
+        const bool toStart = waiting_ || !sourceDone_ || HeldTargetReady();
+        if (!toStart) {
+            Note(QueryPace::Nothing);
+            return;
+        }
+        if (!MaySend(now) || !StartNextTarget(now)) return;
     }
 }
 
@@ -80,6 +112,9 @@ bool QueryRun::StartNextTarget(std::int64_t now) {
     if (free != held_.end()) {
         next = std::move(*free);
         held_.erase(free);
+    } else if (waiting_) {
+        next = std::move(waiting_);
+        waiting_.reset();
     } else if (!sourceDone_) {
         next = targets_.Next();
         if (!next) sourceDone_ = true;
@@ -91,7 +126,14 @@ bool QueryRun::StartNextTarget(std::int64_t now) {
         held_.push_back(std::move(*next));
         return true;
     }
-    Flight flight{*next, ServerQuery(next->protocol), 0, settings_.retries, false, false};
+    if (!socket_.RoomFor(next->address)) {
+        // Targets go in their order: the next one waits for room rather than being passed by.
+        waiting_ = std::move(next);
+        Note(QueryPace::NeighbourTable);
+        return false;
+    }
+    socket_.AskStarted(next->address);
+    Flight flight{*next, ServerQuery(next->protocol), 0, -1, settings_.retries, false, false};
     Flight& started = flights_.emplace(key, std::move(flight)).first->second;
     if (!SendRequest(key, now)) QueueResend(key, started, true);
     return true;
@@ -101,7 +143,12 @@ bool QueryRun::SendRequest(std::uint64_t key, std::int64_t now) {
     Flight& flight = flights_.at(key);
     switch (socket_.Send(flight.target.address, flight.target.port, flight.query.Request())) {
         case SendStatus::WouldBlock:
-            budget_ = 0.0;  // nothing more this pass: the kernel's buffer has to drain first
+            // The kernel's queue has to drain first: wait, longer each time it is still full.
+            ++counts_.backoffs;
+            backoffMilliseconds_ = backoffMilliseconds_ == 0 ? FirstBackoffMilliseconds
+                                                             : std::min(LongestBackoffMilliseconds,
+                                                                        backoffMilliseconds_ * 2);
+            backoffUntil_ = now + backoffMilliseconds_;
             return false;
         case SendStatus::Failed:
             ++counts_.sendFailures;
@@ -110,8 +157,10 @@ bool QueryRun::SendRequest(std::uint64_t key, std::int64_t now) {
         case SendStatus::Sent:
             break;
     }
+    backoffMilliseconds_ = 0;
     budget_ -= 1.0;
     ++counts_.sent;
+    if (flight.firstSent < 0) flight.firstSent = now;
     flight.deadline = now + settings_.timeoutMilliseconds;
     deadlines_.push({flight.deadline, key});
     return true;
@@ -125,6 +174,13 @@ void QueryRun::EndExpired(std::int64_t now) {
         // Ended meanwhile, or asked again since: this entry is stale.
         if (it == flights_.end() || it->second.deadline != due.at) continue;
         Flight& flight = it->second;
+        if (!flight.heard &&
+            socket_.StillResolving(flight.target.address, now - flight.firstSent)) {
+            // The datagram has not left the machine yet: wait for the link, not for the server.
+            flight.deadline = now + ResolvingRecheckMilliseconds;
+            deadlines_.push({flight.deadline, due.key});
+            continue;
+        }
         if (flight.retriesLeft > 0) {
             --flight.retriesLeft;
             QueueResend(due.key, flight, false);
@@ -137,6 +193,8 @@ void QueryRun::EndExpired(std::int64_t now) {
 void QueryRun::ReadReplies() {
     Datagram datagram;
     while (socket_.Receive(&datagram)) Take(datagram);
+    DeliveryError error;
+    while (socket_.ReceiveError(&error)) TakeError(error);
 }
 
 void QueryRun::Take(const Datagram& datagram) {
@@ -175,11 +233,29 @@ void QueryRun::Take(const Datagram& datagram) {
     }
 }
 
+void QueryRun::TakeError(const DeliveryError& error) {
+    std::vector<std::uint64_t> ended;
+    if (error.port != 0) {
+        const std::uint64_t key = EndpointKey(error.address, error.port);
+        if (flights_.count(key) != 0) ended.push_back(key);
+    } else {
+        // Nobody answered on the link there: every ask to the address is over.
+        for (const auto& [key, flight] : flights_) {
+            if (flight.target.address == error.address) ended.push_back(key);
+        }
+    }
+    // An error about a place no ask in flight went to (an ask that ended already, or a datagram
+    // that never left from here) changes nothing.
+    if (ended.empty()) ++counts_.strayErrors;
+    for (const std::uint64_t key : ended) Finish(key, QueryOutcome::NoServer);
+}
+
 void QueryRun::Finish(std::uint64_t key, QueryOutcome outcome) {
     const auto it = flights_.find(key);
     if (it == flights_.end()) return;
     const Flight flight = std::move(it->second);
     flights_.erase(it);
+    socket_.AskEnded(flight.target.address);
     switch (outcome) {
         case QueryOutcome::Answered:
             ++counts_.answered;
@@ -190,12 +266,15 @@ void QueryRun::Finish(std::uint64_t key, QueryOutcome outcome) {
         case QueryOutcome::BadAnswer:
             ++counts_.badAnswer;
             break;
+        case QueryOutcome::NoServer:
+            ++counts_.noServer;
+            break;
     }
     if (onFinished) onFinished(flight.target, outcome, flight.query.Info());
 }
 
 bool QueryRun::Finished() const {
-    return sourceDone_ && flights_.empty() && held_.empty();
+    return sourceDone_ && flights_.empty() && held_.empty() && !waiting_;
 }
 
 int QueryRun::MillisecondsUntilDue() const {
@@ -203,13 +282,15 @@ int QueryRun::MillisecondsUntilDue() const {
     std::int64_t wait = LongestWaitMilliseconds;
     // A held target whose place is still busy is no reason to wake: its turn comes with the
     // end of the query before it, a deadline.
-    const bool toSend = !resends_.empty() || !sourceDone_ || HeldTargetReady();
+    // A target waiting for room in the neighbour table holds back the ones after it.
+    const bool toSend = !resends_.empty() || HeldTargetReady() || (!sourceDone_ && !waiting_);
     if (toSend) {
         const double missing = std::max(0.0, 1.0 - budget_);
         wait = std::min<std::int64_t>(
-            wait,
-            static_cast<std::int64_t>(std::ceil(missing * 1000.0 / settings_.packetsPerSecond)));
+            wait, static_cast<std::int64_t>(std::ceil(missing * 1000.0 / packetsPerSecond_)));
     }
+    if (waiting_) wait = std::min<std::int64_t>(wait, RoomRecheckMilliseconds);
+    if (backoffUntil_ > now) wait = std::max(wait, backoffUntil_ - now);
     if (!deadlines_.empty()) wait = std::min(wait, deadlines_.top().at - now);
     return static_cast<int>(std::clamp<std::int64_t>(wait, 0, LongestWaitMilliseconds));
 }

@@ -30,6 +30,7 @@ enum class QueryOutcome {
     Answered,   // a whole, well-formed reply arrived
     NoAnswer,   // nothing came back from the address and port asked
     BadAnswer,  // something came back from there, but never a reply that could be read
+    NoServer,   // the network said nothing listens there: the port or the host is unreachable
 };
 
 // The outcome as the JSON output spells it.
@@ -41,6 +42,8 @@ inline QString OutcomeText(QueryOutcome outcome) {
             return QStringLiteral("no answer");
         case QueryOutcome::BadAnswer:
             return QStringLiteral("bad answer");
+        case QueryOutcome::NoServer:
+            return QStringLiteral("no server there");
     }
     return QString();
 }

@@ -61,8 +61,10 @@ SourcePacket OlderInfoReply(ReplyReader& in) {
         in.Byte();
     }
     in.Byte();  // VAC
-    const int bots = in.Byte();
     if (!in.Ok()) return Verdict(ReplyVerdict::Truncated);
+    // Proxies and some older servers end the reply here: the bots are then not known.
+    std::optional<int> bots;
+    if (in.Remaining() > 0) bots = in.Byte();
     SourcePacket packet;
     packet.verdict = ReplyVerdict::Answer;
     packet.info = ServerInfo{CleanText(name), CleanText(map), players, maxPlayers, bots};

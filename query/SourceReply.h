@@ -16,7 +16,8 @@ namespace qv {
 //               bots, then fields this program does not show;
 //   'm' (0x6D)  the older engine's info reply: server address, name, map, folder, game, players,
 //               max players, protocol, server type, environment, visibility, mod flag (with the
-//               mod's fields after it when set), VAC, bots;
+//               mod's fields after it when set), VAC, bots (left out by some older servers and
+//               proxies);
 //   'A' (0x41)  a challenge: the query must be sent again with these four bytes appended.
 
 // The A2S_INFO request, with the server's challenge appended once it has given one.

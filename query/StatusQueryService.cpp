@@ -168,8 +168,11 @@ void StatusQueryService::ListedRowEnded(int row, const RowQuery& result) {
 }
 
 void StatusQueryService::SweptServerEnded(int game, std::uint32_t address, const RowQuery& result) {
-    // Silence is no server; a bad answer still came from the very address and port asked.
-    if (result.outcome == QueryOutcome::NoAnswer) return;
+    // Silence is no server, nor is the network's word that nothing listens there; a bad answer
+    // still came from the very address and port asked.
+    if (result.outcome == QueryOutcome::NoAnswer || result.outcome == QueryOutcome::NoServer) {
+        return;
+    }
     const bool answered = result.outcome == QueryOutcome::Answered;
     int row = ListedRow(game, address);
     if (row == 0) {

@@ -2,6 +2,7 @@
 
 #include <deque>
 #include <map>
+#include <set>
 
 #include "ReplyLayouts.h"
 #include "query/QueryRun.h"
@@ -42,7 +43,30 @@ public:
         waiting.pop_front();
         return true;
     }
+    bool ReceiveError(DeliveryError* error) override {
+        if (errors.empty()) return false;
+        *error = errors.front();
+        errors.pop_front();
+        return true;
+    }
     void WaitForActivity(int) override {}
+
+    // A link with room for `linkRoom` addresses at once, as the neighbour table gives it; -1 for
+    // places that need no room of their own.
+    bool RoomFor(std::uint32_t address) override {
+        return linkRoom < 0 || held.count(address) != 0 || static_cast<int>(held.size()) < linkRoom;
+    }
+    void AskStarted(std::uint32_t address) override {
+        if (linkRoom < 0) return;
+        ++held[address];
+        mostHeld = std::max(mostHeld, held.size());
+    }
+    void AskEnded(std::uint32_t address) override {
+        if (linkRoom >= 0 && --held[address] == 0) held.erase(address);
+    }
+    bool StillResolving(std::uint32_t address, std::int64_t waited) const override {
+        return resolving.count(address) != 0 && waited < 3000;
+    }
 
     std::size_t SentTo(std::uint32_t address, std::uint16_t port) const {
         return static_cast<std::size_t>(std::count_if(sent.begin(), sent.end(), [&](const Sent& s) {
@@ -54,7 +78,12 @@ public:
     std::function<std::vector<QByteArray>(std::uint32_t, std::uint16_t, const QByteArray&)> server;
     std::vector<Sent> sent;
     std::deque<Datagram> waiting;
+    std::deque<DeliveryError> errors;
     bool full = false;
+    int linkRoom = -1;
+    std::map<std::uint32_t, int> held;
+    std::size_t mostHeld = 0;
+    std::set<std::uint32_t> resolving;
 
 private:
     const std::int64_t& now_;
@@ -90,20 +119,33 @@ protected:
     std::map<int, std::pair<QueryOutcome, ServerInfo>> outcomes;
 };
 
-TEST_F(Run, SendsNoFasterThanTheRate) {
-    for (std::uint32_t i = 0; i < 600; ++i) targets.Add(Host + i, Port, QueryProtocol::Source, 1);
-    Start({200, 1000, 0});
-    RunToEnd();
-    ASSERT_EQ(socket.sent.size(), 600u);
-    // In any window of a second, at most the rate plus the 20 ms burst.
-    for (std::size_t i = 0; i < socket.sent.size(); ++i) {
-        std::size_t j = i;
-        while (j < socket.sent.size() && socket.sent[j].at < socket.sent[i].at + 1000) ++j;
-        ASSERT_LE(j - i, 200u + 4u) << "window starting with send " << i;
+// The rate the user set, or without one the default ceiling: in any window of a second, at
+// most that many packets plus the 20 ms burst, and not much slower either.
+TEST_F(Run, SendsNoFasterThanTheRateOrTheCeiling) {
+    const struct {
+        int setting;
+        int perSecond;
+    } cases[] = {{200, 200}, {0, DefaultQueryPacketsPerSecond}};
+    for (const auto& c : cases) {
+        TargetList list;
+        const int count = 3 * c.perSecond;
+        for (int i = 0; i < count; ++i) list.Add(Host + i, Port, QueryProtocol::Source, 1);
+        socket.sent.clear();
+        run = std::make_unique<QueryRun>(
+            socket, list, [this] { return now; }, QuerySettings{c.setting, 1000, 0});
+        RunToEnd();
+        ASSERT_EQ(socket.sent.size(), static_cast<std::size_t>(count)) << c.setting;
+        for (std::size_t i = 0, j = 0; i < socket.sent.size(); ++i) {
+            while (j < socket.sent.size() && socket.sent[j].at < socket.sent[i].at + 1000) ++j;
+            ASSERT_LE(j - i, static_cast<std::size_t>(c.perSecond + c.perSecond / 50))
+                << c.setting << ": window starting with send " << i;
+        }
+        EXPECT_LE(socket.sent.back().at - socket.sent.front().at, 3000) << c.setting;
+        EXPECT_EQ(run->Counts().noAnswer, count);
+        const auto& held = run->Counts().heldBy;
+        EXPECT_GT(held[static_cast<int>(c.setting > 0 ? QueryPace::Rate : QueryPace::Ceiling)], 0);
+        EXPECT_EQ(held[static_cast<int>(c.setting > 0 ? QueryPace::Ceiling : QueryPace::Rate)], 0);
     }
-    // And not much slower either: 600 packets at 200 a second take three seconds.
-    EXPECT_LE(socket.sent.back().at - socket.sent.front().at, 3000);
-    EXPECT_EQ(run->Counts().noAnswer, 600);
 }
 
 TEST_F(Run, SilentServerGetsOneRetryThenNoAnswer) {
@@ -235,6 +277,8 @@ TEST_F(Run, FullSendBufferDelaysAndLosesNothing) {
     RunFor(50);
     EXPECT_TRUE(socket.sent.empty());
     EXPECT_EQ(run->Counts().sent, 0);
+    EXPECT_GT(run->Counts().backoffs, 0);
+    EXPECT_LT(run->Counts().backoffs, 20) << "the wait grows while the kernel stays full";
     socket.full = false;
     RunToEnd();
     EXPECT_EQ(socket.sent.size(), 5u);
@@ -276,6 +320,99 @@ TEST(SweepTargets, ListedAddressesOnceEachWithoutTheTextsThatAreNoAddresses) {
     EXPECT_EQ(asked, (std::vector<std::uint32_t>{0x7F000902, 0x7F000901, 0x7F000903}));
     EXPECT_TRUE(listed.Issued(0x7F000901, 6003));
     EXPECT_FALSE(listed.Issued(0x7F000904, 6003));
+}
+
+// The network's word that nothing listens there ends the ask at once, and nothing more is sent
+// there; a word about a place nobody asked changes nothing and is counted.
+TEST_F(Run, UnreachableEndsTheAskWithoutARetry) {
+    targets.Add(Host, Port, QueryProtocol::Source, 1);
+    targets.Add(Host + 1, Port, QueryProtocol::Source, 2);
+    targets.Add(Host + 2, Port, QueryProtocol::GameSpy, 3);
+    socket.server = [&](std::uint32_t address, std::uint16_t port, const QByteArray&) {
+        if (address == Host)
+            socket.errors.push_back({Host, port, DeliveryFailure::PortUnreachable});
+        if (address == Host + 1) {
+            socket.errors.push_back({Host + 1, port, DeliveryFailure::Filtered});
+            socket.errors.push_back({Host + 7, port, DeliveryFailure::PortUnreachable});
+            socket.errors.push_back({Host + 1, Port + 1, DeliveryFailure::PortUnreachable});
+        }
+        return std::vector<QByteArray>{};
+    };
+    Start({150, 300, 1});
+    RunToEnd();
+    EXPECT_EQ(socket.SentTo(Host, Port), 1u);
+    EXPECT_EQ(socket.SentTo(Host + 1, Port), 1u);
+    EXPECT_EQ(socket.SentTo(Host + 2, Port), 2u) << "silence still gets its retry";
+    EXPECT_EQ(outcomes[1].first, QueryOutcome::NoServer);
+    EXPECT_EQ(outcomes[2].first, QueryOutcome::NoServer);
+    EXPECT_EQ(outcomes[3].first, QueryOutcome::NoAnswer);
+    EXPECT_EQ(run->Counts().noServer, 2);
+    EXPECT_EQ(run->Counts().strayErrors, 2);
+}
+
+// Places on the link go within the room the neighbour table gives, in their order, and every one
+// of them is asked.
+TEST_F(Run, LinkRoomIsNeverExceededAndNoPlaceIsSkipped) {
+    for (std::uint32_t i = 0; i < 40; ++i) targets.Add(Host + i, Port, QueryProtocol::Source, 1);
+    for (std::uint32_t i = 0; i < 40; ++i)
+        targets.Add(Host + i, Port + 1, QueryProtocol::Source, 2);
+    socket.linkRoom = 6;
+    Start({0, 200, 1});
+    RunToEnd();
+    EXPECT_EQ(socket.mostHeld, 6u);
+    EXPECT_TRUE(socket.held.empty()) << "every ask gave its room back";
+    EXPECT_EQ(socket.sent.size(), 160u) << "each place asked and retried once";
+    EXPECT_EQ(run->Counts().noAnswer, 80);
+    EXPECT_GT(run->Counts().heldBy[static_cast<int>(QueryPace::NeighbourTable)], 0);
+    // First asks leave in the targets' order.
+    std::vector<std::uint32_t> firsts;
+    std::set<std::uint64_t> seen;
+    for (const auto& sent : socket.sent) {
+        if (seen.insert(EndpointKey(sent.address, sent.port)).second && sent.port == Port)
+            firsts.push_back(sent.address);
+    }
+    ASSERT_EQ(firsts.size(), 40u);
+    EXPECT_TRUE(std::is_sorted(firsts.begin(), firsts.end()));
+}
+
+// While the link is still looking for a place, its ask neither times out nor asks again; the
+// table's word that nobody answered there ends it, with one packet sent.
+TEST_F(Run, AskWaitsForTheLinkAndEndsWhenNobodyAnswersThere) {
+    targets.Add(Host, Port, QueryProtocol::Source, 1);
+    targets.Add(Host, Port + 1, QueryProtocol::GameSpy, 2);
+    targets.Add(Host + 1, Port, QueryProtocol::Source, 3);
+    socket.resolving = {Host, Host + 1};
+    Start({0, 500, 1});
+    RunFor(2500);
+    EXPECT_EQ(socket.sent.size(), 3u) << "no retry while the link resolves";
+    EXPECT_TRUE(outcomes.empty());
+    socket.errors.push_back({Host, 0, DeliveryFailure::HostUnreachable});
+    RunFor(1);
+    EXPECT_EQ(outcomes[1].first, QueryOutcome::NoServer);
+    EXPECT_EQ(outcomes[2].first, QueryOutcome::NoServer);
+    // Without the table's word, the ask goes on as usual once the link would have given up.
+    RunToEnd();
+    EXPECT_EQ(outcomes[3].first, QueryOutcome::NoAnswer);
+    EXPECT_EQ(socket.SentTo(Host + 1, Port), 2u);
+    EXPECT_EQ(socket.SentTo(Host, Port), 1u);
+}
+
+// One ask, several datagrams of different kinds: the first whole, readable one is the answer,
+// and the rest are late, never a bad answer.
+TEST_F(Run, FirstReadableDatagramOfSeveralIsTheAnswer) {
+    targets.Add(Host, Port, QueryProtocol::Source, 1);
+    socket.server = [](std::uint32_t, std::uint16_t, const QByteArray&) {
+        return test::SeveralKinds({"Proxy", "crossfire", 4, 12, 3});
+    };
+    Start({0, 300, 1});
+    RunToEnd();
+    EXPECT_EQ(outcomes[1].first, QueryOutcome::Answered);
+    EXPECT_EQ(outcomes[1].second.name, "Proxy");
+    EXPECT_EQ(outcomes[1].second.bots, std::nullopt) << "the older reply came first, without bots";
+    const QueryCounts& c = run->Counts();
+    EXPECT_EQ(c.late, 2);
+    EXPECT_EQ(c.badAnswer + c.garbage + c.truncated, 0);
+    EXPECT_EQ(socket.sent.size(), 1u);
 }
 
 }  // namespace

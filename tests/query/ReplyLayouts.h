@@ -74,6 +74,17 @@ inline QByteArray OlderInfo(const Fields& f, bool mod = false) {
     return out;
 }
 
+// A2S_PLAYER's reply with no players, type 'D': what some servers send after their info reply.
+inline QByteArray EmptyPlayerList() {
+    return QByteArray("\xFF\xFF\xFF\xFF\x44\x00", 6);
+}
+
+// What some older servers and proxies send for one ask: the older engine's reply without its bots
+// byte, an empty player list, then the newer reply.
+inline std::vector<QByteArray> SeveralKinds(const Fields& f) {
+    return {OlderInfo(f).chopped(1), EmptyPlayerList(), SourceInfo(f)};
+}
+
 inline QByteArray Challenge(std::uint32_t value) {
     QByteArray out("\xFF\xFF\xFF\xFF\x41", 5);
     PutLong(out, value);

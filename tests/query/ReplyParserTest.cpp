@@ -68,6 +68,11 @@ INSTANTIATE_TEST_SUITE_P(
                  QueryProtocol::Source,
                  {test::OlderInfo(Dust, true)},
                  DustInfo},
+        // Proxies and some older servers stop after the VAC byte: the bots are not known.
+        GoodCase{"OlderEngineEndingAfterVac",
+                 QueryProtocol::Source,
+                 {test::OlderInfo(Dust).chopped(1)},
+                 DustWithoutBots},
         GoodCase{"SplitOlderLayout",
                  QueryProtocol::Source,
                  test::Split(test::SourceInfo(Dust), 3, SplitLayout::OlderEngine),
@@ -101,6 +106,23 @@ INSTANTIATE_TEST_SUITE_P(
         GoodCase{"GameSpyThreePacketsFinalFirst",
                  QueryProtocol::GameSpy,
                  Reversed(test::GameSpyStatus(Dust, 3)),
+                 DustWithoutBots},
+        // Numbered packets in any order, the one with \final\ neither first nor last.
+        GoodCase{"GameSpyFinalArrivingInTheMiddle",
+                 QueryProtocol::GameSpy,
+                 [] {
+                     auto p = test::GameSpyStatus(Dust, 3);
+                     return std::vector<QByteArray>{p[1], p[2], p[0]};
+                 }(),
+                 DustWithoutBots},
+        // \final\ in a packet of its own, numbered after the fields.
+        GoodCase{"GameSpyFinalInAPacketOfItsOwn",
+                 QueryProtocol::GameSpy,
+                 [] {
+                     auto p = test::GameSpyStatus(Dust, 2);
+                     p[1].replace("\\final\\", "");
+                     return std::vector<QByteArray>{"\\final\\\\queryid\\37.3", p[1], p[0]};
+                 }(),
                  DustWithoutBots},
         GoodCase{"GameSpyWithoutQueryId",
                  QueryProtocol::GameSpy,
@@ -175,10 +197,10 @@ INSTANTIATE_TEST_SUITE_P(Table, BadReplies,
                                                    {Cut(test::SourceInfo(Dust),
                                                         5 + 1 + 13 + 9 + 8 + 23 + 2 + 2)},
                                                    ReplyVerdict::Truncated},
-                                           BadCase{"OlderCutBeforeBots",
+                                           BadCase{"OlderCutBeforeVac",
                                                    QueryProtocol::Source,
                                                    {Cut(test::OlderInfo(Dust, true),
-                                                        test::OlderInfo(Dust, true).size() - 1)},
+                                                        test::OlderInfo(Dust, true).size() - 2)},
                                                    ReplyVerdict::Truncated},
                                            BadCase{"ChallengeCut",
                                                    QueryProtocol::Source,
