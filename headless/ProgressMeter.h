@@ -9,7 +9,8 @@ namespace qv {
 
 // One self-rewriting line of progress on a terminal: addresses scanned of the total, probes
 // started, servers found, a bar, the pace in addresses a second, the attempts in flight and what
-// holds the pace, so that a user sees why a large empty range takes its time. Silent when the
+// holds the pace, so that a user sees why a large empty range takes its time. A sweep of status
+// queries shows its asks, the servers that answered and its pace in asks a second instead. Silent when the
 // stream is not a terminal, so redirected output and logs stay clean.
 class ProgressMeter {
 public:
@@ -22,10 +23,17 @@ public:
         // How many waits for room each limit has held since the scan began.
         std::int64_t descriptorWaits = 0;
         std::int64_t neighbourWaits = 0;
+        // A sweep of status queries: `probes` counts the asks sent, `found` the servers that
+        // answered, and the pace is in asks a second. Its own limits besides the neighbour table:
+        // the default ceiling, the user's --rate, and the kernel's full queue.
+        bool asks = false;
+        std::int64_t ceilingWaits = 0;
+        std::int64_t rateWaits = 0;
+        std::int64_t queueWaits = 0;
     };
-    // What held the launches since the line was last drawn: the limit that held more of the
-    // waits for room, or nothing when the scan never had to wait.
-    enum class Holder { Nothing, Descriptors, NeighbourTable };
+    // What held the launches since the line was last drawn: the limit that held most of the
+    // waits for room, or nothing when the run never had to wait.
+    enum class Holder { Nothing, Descriptors, NeighbourTable, Ceiling, Rate, KernelQueue };
 
     // Enabled only when `stream` is a terminal.
     explicit ProgressMeter(std::FILE* stream);
@@ -40,14 +48,19 @@ public:
     // Draws the final figures and ends the line.
     void Finish(const Figures& figures);
 
-    static QString Line(const Figures& figures, double addressesPerSecond, Holder holder);
+    // `perSecond` is addresses a second for a scan, asks a second for a sweep.
+    static QString Line(const Figures& figures, double perSecond, Holder holder);
 
     // At most twenty redraws a second: more would only cost the scan time.
     static constexpr int MinIntervalMilliseconds = 50;
     static constexpr int BarWidth = 30;
 
 private:
-    void Draw(const Figures& figures, double addressesPerSecond, Holder holder);
+    void Draw(const Figures& figures, double perSecond, Holder holder);
+    // What the pace is counted in: addresses for a scan, asks for a sweep.
+    static std::int64_t Paced(const Figures& figures) {
+        return figures.asks ? figures.probes : figures.scanned;
+    }
     static Holder HeldBy(const Figures& now, const Figures& before);
 
     std::FILE* stream_;

@@ -80,8 +80,20 @@ int RunScanCommand(const QStringList& arguments, std::FILE* out, std::FILE* err,
     if (options.findByQuery) {
         // The sweep with the status queries instead of the probes.
         auto sweepFigures = [&] {
-            return ProgressMeter::Figures{queryService.AddressesDone(), queryService.AddressCount(),
-                                          queryService.Counts().sent, listView1.Count()};
+            const QueryCounts& c = queryService.Counts();
+            auto held = [&c](QueryPace pace) { return c.heldBy[static_cast<std::size_t>(pace)]; };
+            ProgressMeter::Figures f;
+            f.asks = true;
+            f.scanned = queryService.AddressesDone();
+            f.total = queryService.AddressCount();
+            f.probes = c.sent;
+            f.found = c.answered;
+            f.inFlight = queryService.InFlight();
+            f.neighbourWaits = held(QueryPace::NeighbourTable);
+            f.ceilingWaits = held(QueryPace::Ceiling);
+            f.rateWaits = held(QueryPace::Rate);
+            f.queueWaits = held(QueryPace::Backoff);
+            return f;
         };
         queries = RunStatusQueries(
             queryService,

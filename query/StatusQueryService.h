@@ -68,6 +68,8 @@ public:
 
     // What the datagrams of the current run, or of the last one, came to.
     const QueryCounts& Counts() const;
+    // Asks of the current run started and not yet ended.
+    std::int64_t InFlight() const { return run_.queries ? run_.queries->InFlight() : 0; }
     // How far a sweep has come: the addresses whose queries have all left, of all of them.
     std::int64_t AddressesDone() const;
     std::int64_t AddressCount() const;
