@@ -9,6 +9,7 @@
 
 #include "FakeGameServer.h"
 #include "ReplyLayouts.h"
+#include "tests/scanner/Listeners.h"
 
 namespace qv {
 namespace {
@@ -67,6 +68,26 @@ TEST(QstatAgreement, NameMapAndPlayerCountsMatchForEveryCase) {
         test::AnswerStatus(test::GameSpyStatus({"Omaha 24/7 | no rules", "Omaha Beach", 6, 64}, 3)),
         false};
     const std::uint16_t bfGamePort = battlefield.ListenTcpElsewhere();
+    // Replies as some real servers send them: the older engine's reply without its bots byte,
+    // several kinds of reply to one ask, and GameSpy packets with \final\ arriving in between.
+    FakeGameServer noBots{
+        "127.0.97.6",
+        test::AnswerInfo({test::OlderInfo({"No bots here", "bounce", 2, 10, 0}).chopped(1)}), true,
+        older.Port()};
+    FakeGameServer severalKinds{
+        "127.0.97.7",
+        test::AnswerInfo(test::SeveralKinds({"Proxy of a kind", "crossfire", 4, 12, 1})), true,
+        plain.Port()};
+    FakeGameServer finalBetween{
+        "127.0.97.8",
+        [](const QByteArray& request) {
+            if (request != "\\status\\") return std::vector<QByteArray>{};
+            const auto p = test::GameSpyStatus({"Final in between", "El Alamein", 9, 32}, 3, "71");
+            return std::vector<QByteArray>{p[1], p[2], p[0]};
+        },
+        false, battlefield.Port()};
+    test::Listeners listeners;
+    listeners.Add("127.0.97.8", bfGamePort);
 
     auto at = [](const FakeGameServer& s, const char* address) {
         return QString::fromLatin1(address) + QLatin1Char(':') + QString::number(s.Port());
@@ -74,7 +95,9 @@ TEST(QstatAgreement, NameMapAndPlayerCountsMatchForEveryCase) {
     const QJsonArray qstat =
         RunJson(quakestat, {"-json", "-nh", "-a2s", at(plain, "127.0.97.1"), "-a2s",
                             at(challenged, "127.0.97.2"), "-a2s", at(older, "127.0.97.3"), "-a2s",
-                            at(split, "127.0.97.4"), "-gps", at(battlefield, "127.0.97.5")});
+                            at(split, "127.0.97.4"), "-gps", at(battlefield, "127.0.97.5"), "-a2s",
+                            at(noBots, "127.0.97.6"), "-a2s", at(severalKinds, "127.0.97.7"),
+                            "-gps", at(finalBetween, "127.0.97.8")});
     std::map<QString, Read> byQstat;
     for (const QJsonValue& v : qstat) {
         const QJsonObject o = v.toObject();
@@ -98,9 +121,12 @@ TEST(QstatAgreement, NameMapAndPlayerCountsMatchForEveryCase) {
         EXPECT_EQ(o["query"].toString(), "answered") << o["ip"].toString().toStdString();
         byUs[o["ip"].toString()] = {o["name"].toString(), o["map"].toString(),
                                     o["players"].toInt(-1), o["max_players"].toInt(-1)};
+        // Where the reply leaves the bots out, they are unknown, not 0.
+        if (o["ip"].toString() == "127.0.97.6") EXPECT_TRUE(o["bots"].isNull());
+        if (o["ip"].toString() == "127.0.97.7") EXPECT_EQ(o["bots"].toInt(-1), -1) << "first reply";
     }
 
-    ASSERT_EQ(byQstat.size(), 5u);
+    ASSERT_EQ(byQstat.size(), 8u);
     EXPECT_EQ(byUs, byQstat);
 }
 
