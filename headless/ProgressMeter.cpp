@@ -20,26 +20,9 @@ QString ProgressMeter::Line(const Figures& f, double perSecond, Holder holder) {
     const int filled = static_cast<int>(share * BarWidth);
     const QString bar =
         QString(filled, QLatin1Char('#')) + QString(BarWidth - filled, QLatin1Char('.'));
-    const char* heldBy = "nothing";
-    switch (holder) {
-        case Holder::Nothing:
-            break;
-        case Holder::Descriptors:
-            heldBy = "descriptors";
-            break;
-        case Holder::NeighbourTable:
-            heldBy = "the neighbour table";
-            break;
-        case Holder::Ceiling:
-            heldBy = "the ceiling";
-            break;
-        case Holder::Rate:
-            heldBy = "--rate";
-            break;
-        case Holder::KernelQueue:
-            heldBy = "the kernel's queue";
-            break;
-    }
+    // By Holder.
+    static const char* const HeldBy[] = {"nothing",     "descriptors", "the neighbour table",
+                                         "the ceiling", "--rate",      "the kernel's queue"};
     return QStringLiteral("[%1] %2/%3 addresses  %4 %5  %6 %7  %8%9  %10 in flight  held by %11")
         .arg(bar)
         .arg(f.scanned)
@@ -51,7 +34,7 @@ QString ProgressMeter::Line(const Figures& f, double perSecond, Holder holder) {
         .arg(std::llround(perSecond))
         .arg(QLatin1String(f.asks ? " asks/s" : "/s"))
         .arg(f.inFlight)
-        .arg(QLatin1String(heldBy));
+        .arg(QLatin1String(HeldBy[static_cast<int>(holder)]));
 }
 
 ProgressMeter::Holder ProgressMeter::HeldBy(const Figures& now, const Figures& before) {

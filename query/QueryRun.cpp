@@ -256,20 +256,11 @@ void QueryRun::Finish(std::uint64_t key, QueryOutcome outcome) {
     const Flight flight = std::move(it->second);
     flights_.erase(it);
     socket_.AskEnded(flight.target.address);
-    switch (outcome) {
-        case QueryOutcome::Answered:
-            ++counts_.answered;
-            break;
-        case QueryOutcome::NoAnswer:
-            ++counts_.noAnswer;
-            break;
-        case QueryOutcome::BadAnswer:
-            ++counts_.badAnswer;
-            break;
-        case QueryOutcome::NoServer:
-            ++counts_.noServer;
-            break;
-    }
+    // By QueryOutcome.
+    static constexpr std::int64_t QueryCounts::*Outcomes[] = {
+        &QueryCounts::answered, &QueryCounts::noAnswer, &QueryCounts::badAnswer,
+        &QueryCounts::noServer};
+    ++(counts_.*Outcomes[static_cast<int>(outcome)]);
     if (onFinished) onFinished(flight.target, outcome, flight.query.Info());
 }
 

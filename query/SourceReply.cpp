@@ -19,6 +19,14 @@ SourcePacket Verdict(ReplyVerdict verdict) {
     return packet;
 }
 
+// The answer an info reply of either layout makes, its strings cleaned for output.
+SourcePacket Answer(const QByteArray& name, const QByteArray& map, int players, int maxPlayers,
+                    std::optional<int> bots) {
+    SourcePacket packet = Verdict(ReplyVerdict::Answer);
+    packet.info = ServerInfo{CleanText(name), CleanText(map), players, maxPlayers, bots};
+    return packet;
+}
+
 SourcePacket InfoReply(ReplyReader& in) {
     in.Byte();  // protocol version
     const QByteArray name = in.String();
@@ -32,10 +40,7 @@ SourcePacket InfoReply(ReplyReader& in) {
     // What follows (server type, environment, visibility, VAC, version, extra data) is not shown,
     // so a reply that ends after the bots is still whole for this program.
     if (!in.Ok()) return Verdict(ReplyVerdict::Truncated);
-    SourcePacket packet;
-    packet.verdict = ReplyVerdict::Answer;
-    packet.info = ServerInfo{CleanText(name), CleanText(map), players, maxPlayers, bots};
-    return packet;
+    return Answer(name, map, players, maxPlayers, bots);
 }
 
 SourcePacket OlderInfoReply(ReplyReader& in) {
@@ -65,10 +70,7 @@ SourcePacket OlderInfoReply(ReplyReader& in) {
     // Proxies and some older servers end the reply here: the bots are then not known.
     std::optional<int> bots;
     if (in.Remaining() > 0) bots = in.Byte();
-    SourcePacket packet;
-    packet.verdict = ReplyVerdict::Answer;
-    packet.info = ServerInfo{CleanText(name), CleanText(map), players, maxPlayers, bots};
-    return packet;
+    return Answer(name, map, players, maxPlayers, bots);
 }
 
 }  // namespace

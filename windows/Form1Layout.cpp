@@ -56,6 +56,31 @@ PictureBox* MakePicture(QWidget* parent, const QString& name, const char* path, 
     return picture;
 }
 
+// One row of the range: four octet boxes left to right with a dot between each two, made in
+// that order. Each box is named and starts with its text; each dot is a label of its own.
+struct OctetBoxCell {
+    QLineEdit** box;
+    const char* name;
+    const char* text;
+};
+struct DotCell {
+    FormLabel** label;
+    const char* name;
+};
+void MakeOctetRow(QWidget* row, const std::array<OctetBoxCell, 4>& boxes,
+                  const std::array<DotCell, 3>& dots) {
+    constexpr int BoxLeft[4] = {2, 32, 64, 96};
+    constexpr int DotLeft[3] = {25, 55, 87};
+    for (std::size_t i = 0; i < boxes.size(); ++i) {
+        *boxes[i].box = MakeOctetBox(row, QString::fromLatin1(boxes[i].name), BoxLeft[i],
+                                     QString::fromLatin1(boxes[i].text));
+        if (i < dots.size()) {
+            *dots[i].label = MakeLabel(row, QString::fromLatin1(dots[i].name), QStringLiteral("."),
+                                       DotLeft[i], DotLabelTop);
+        }
+    }
+}
+
 // One of the three push buttons, loaded from its stored set as the window designed it: the caption,
 // the window-frame colour for the caption, black while hovered, and the window's font. "Enabled"
 // is not stored, so the button loads enabled. The keys are in lower case, as the window stored
@@ -123,25 +148,22 @@ void Form1Layout::SetupRange(QWidget& form1) {
     Picture1 = new PictureContainer(QStringLiteral("Picture1"), &form1);
     Picture1->SetBounds(QRect(338, 40, RowWidth, RowHeight));
     QWidget* from = Picture1->Client();
-    const QString dot = QStringLiteral(".");
-    Text3 = MakeOctetBox(from, QStringLiteral("Text3"), 2, QStringLiteral("255"));
-    Label3 = MakeLabel(from, QStringLiteral("Label3"), dot, 25, DotLabelTop);
-    Text4 = MakeOctetBox(from, QStringLiteral("Text4"), 32, QStringLiteral("255"));
-    Label4 = MakeLabel(from, QStringLiteral("Label4"), dot, 55, DotLabelTop);
-    Text5 = MakeOctetBox(from, QStringLiteral("Text5"), 64, QStringLiteral("255"));
-    Label5 = MakeLabel(from, QStringLiteral("Label5"), dot, 87, DotLabelTop);
-    Text6 = MakeOctetBox(from, QStringLiteral("Text6"), 96, QStringLiteral("1"));
+    MakeOctetRow(from,
+                 {{{&Text3, "Text3", "255"},
+                   {&Text4, "Text4", "255"},
+                   {&Text5, "Text5", "255"},
+                   {&Text6, "Text6", "1"}}},
+                 {{{&Label3, "Label3"}, {&Label4, "Label4"}, {&Label5, "Label5"}}});
 
     Picture2 = new PictureContainer(QStringLiteral("Picture2"), &form1);
     Picture2->SetBounds(QRect(338, 64, RowWidth, RowHeight));
     QWidget* to = Picture2->Client();
-    Text8 = MakeOctetBox(to, QStringLiteral("Text8"), 2, QStringLiteral("255"));
-    Label8 = MakeLabel(to, QStringLiteral("Label8"), dot, 25, DotLabelTop);
-    Text7 = MakeOctetBox(to, QStringLiteral("Text7"), 32, QStringLiteral("255"));
-    Label7 = MakeLabel(to, QStringLiteral("Label7"), dot, 55, DotLabelTop);
-    Text2 = MakeOctetBox(to, QStringLiteral("Text2"), 64, QStringLiteral("255"));
-    Label6 = MakeLabel(to, QStringLiteral("Label6"), dot, 87, DotLabelTop);
-    Text1 = MakeOctetBox(to, QStringLiteral("Text1"), 96, QStringLiteral("20"));
+    MakeOctetRow(to,
+                 {{{&Text8, "Text8", "255"},
+                   {&Text7, "Text7", "255"},
+                   {&Text2, "Text2", "255"},
+                   {&Text1, "Text1", "20"}}},
+                 {{{&Label8, "Label8"}, {&Label7, "Label7"}, {&Label6, "Label6"}}});
 }
 
 void Form1Layout::SetupGameTable(QWidget& form1) {
