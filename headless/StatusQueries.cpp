@@ -49,11 +49,7 @@ QuerySettings QuerySettingsOf(const ScanOptions& options) {
 }
 
 QueryPortChoices QueryPortsOf(const ScanOptions& options) {
-    QueryPortChoices ports;
-    for (const QueryPortChoice& choice : options.queryPorts) {
-        ports[static_cast<std::size_t>(choice.row)] = choice.port;
-    }
-    return ports;
+    return options.queryPorts;
 }
 
 StatusQueryResults RunStatusQueries(StatusQueryService& service, const std::function<void()>& start,
