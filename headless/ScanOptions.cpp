@@ -343,7 +343,7 @@ QString TypedUnknownOption(const QString& name, const QStringList& arguments) {
     for (const QString& argument : arguments) {
         if (argument == QLatin1String("--")) break;  // the rest is targets
         const QString typed = argument.section(QLatin1Char('='), 0, 0);
-        if (typed == QStringLiteral("--") + name) return typed;
+        if (typed == QStringLiteral("--") + name) return name.isEmpty() ? argument : typed;
         if (name.size() == 1 && !typed.startsWith(QLatin1String("--")) &&
             typed.startsWith(QLatin1Char('-')) && typed.mid(1).contains(name)) {
             return typed;
