@@ -1,11 +1,12 @@
 // The command line of quorvalinth-scan. Arguments are drawn from the input, a third of them option
-// names, so that the values behind the options get exercised too. Every outcome is
+// names or targets, so that the values behind the options get exercised too. Every outcome is
 // either options that hold what the checks promise, or a message; accepted options, written
 // back as a command line, parse to the same options.
 #include <fuzzer/FuzzedDataProvider.h>
 
 #include <QStringList>
 #include <cstdlib>
+#include <iterator>
 
 #include "FuzzSupport.h"
 #include "headless/ScanOptions.h"
@@ -34,14 +35,38 @@ bool IsDottedQuad(const QString& text) {
 }
 
 QString Argument(FuzzedDataProvider& in) {
-    static const char* const names[] = {
-        "--from",      "--to", "--game",    "--timeout",          "--format",
-        "--help",      "-h",   "--version", "--game=half-life 2", "--from=10.0.0.1",
-        "--format=CSV"};
+    static const char* const names[] = {"--from",
+                                        "--to",
+                                        "--game",
+                                        "--timeout",
+                                        "--format",
+                                        "--help",
+                                        "-h",
+                                        "--version",
+                                        "--query",
+                                        "--find-by-query",
+                                        "--rate",
+                                        "--query-timeout",
+                                        "--retries",
+                                        "--query-port",
+                                        "--",
+                                        "--game=half-life 2",
+                                        "--from=10.0.0.1",
+                                        "--format=CSV",
+                                        "10.0.16.0/20",
+                                        "192.168.0-10.1-20"};
     if (in.ConsumeIntegralInRange(0, 2) == 0) {
-        return QString::fromLatin1(names[in.ConsumeIntegralInRange<int>(0, 10)]);
+        return QString::fromLatin1(
+            names[in.ConsumeIntegralInRange<std::size_t>(0, std::size(names) - 1)]);
     }
     return QString::fromUtf8(in.ConsumeRandomLengthString(32).c_str());
+}
+
+// Milliseconds as seconds with three decimals, which the option takes back exactly.
+QString Seconds(std::int32_t milliseconds) {
+    return QStringLiteral("%1.%2")
+        .arg(milliseconds / 1000)
+        .arg(milliseconds % 1000, 3, 10, QLatin1Char('0'));
 }
 
 QStringList Rewritten(const qv::ScanOptions& o) {
@@ -61,6 +86,19 @@ QStringList Rewritten(const qv::ScanOptions& o) {
     args << QStringLiteral("--format") << QString::fromLatin1(formats[static_cast<int>(o.format)]);
     if (o.help) args << QStringLiteral("--help");
     if (o.version) args << QStringLiteral("--version");
+    if (o.query) args << QStringLiteral("--query");
+    if (o.findByQuery) args << QStringLiteral("--find-by-query");
+    if (o.query || o.findByQuery) {
+        args << QStringLiteral("--rate") << QString::number(o.packetsPerSecond);
+        args << QStringLiteral("--query-timeout=") + Seconds(o.queryTimeoutMilliseconds);
+        args << QStringLiteral("--retries") << QString::number(o.retries);
+        for (std::size_t game = 0; game < o.queryPorts.size(); ++game) {
+            if (!o.queryPorts[game]) continue;
+            args << QStringLiteral("--query-port")
+                 << qv::GameCatalogue()[game].commandName + QLatin1Char('=') +
+                        QString::number(*o.queryPorts[game]);
+        }
+    }
     return args;
 }
 
@@ -93,6 +131,10 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         if (!q) continue;
         for (int v : *q) Require(v >= 0 && v <= 255);
     }
+    Require(o.packetsPerSecond >= 1 && o.packetsPerSecond <= 1000000);
+    Require(o.queryTimeoutMilliseconds >= 10 && o.queryTimeoutMilliseconds <= 60000);
+    Require(o.retries == 0 || o.retries == 1);
+    for (const auto& port : o.queryPorts) Require(!port || *port >= 1);
 
     const qv::ParsedScanOptions again = qv::ParseScanOptions(Rewritten(o));
     Require(again.ok());
@@ -104,5 +146,9 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         Require(again.options.games[i].row == o.games[i].row);
         Require(again.options.games[i].port == o.games[i].port);
     }
+    Require(again.options.query == o.query && again.options.findByQuery == o.findByQuery);
+    Require(again.options.packetsPerSecond == o.packetsPerSecond);
+    Require(again.options.queryTimeoutMilliseconds == o.queryTimeoutMilliseconds);
+    Require(again.options.retries == o.retries && again.options.queryPorts == o.queryPorts);
     return 0;
 }

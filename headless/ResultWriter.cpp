@@ -1,5 +1,7 @@
 #include "headless/ResultWriter.h"
 
+#include <QJsonArray>
+#include <QJsonDocument>
 #include <QStringList>
 #include <algorithm>
 #include <array>
@@ -13,6 +15,29 @@ namespace {
 
 // Gap between two columns of the table.
 constexpr int ColumnGap = 2;
+
+// The text with every unpaired surrogate replaced by U+FFFD. QJsonDocument would write one as a
+// \uD800 escape: well-formed JSON, but it stands for no character, and strict readers refuse it.
+QString WithoutLoneSurrogates(QString text) {
+    for (qsizetype i = 0; i < text.size(); ++i) {
+        const QChar c = text.at(i);
+        if (c.isHighSurrogate() && i + 1 < text.size() && text.at(i + 1).isLowSurrogate()) {
+            ++i;
+        } else if (c.isSurrogate()) {
+            text[i] = QChar::ReplacementCharacter;
+        }
+    }
+    return text;
+}
+
+// One JSON value as compact UTF-8 text. QJsonDocument writes only arrays and objects, so the
+// value goes out as the one element of an array whose brackets are then dropped.
+QByteArray JsonText(const QJsonValue& value) {
+    const QJsonValue clean =
+        value.isString() ? QJsonValue(WithoutLoneSurrogates(value.toString())) : value;
+    const QByteArray array = QJsonDocument(QJsonArray{clean}).toJson(QJsonDocument::Compact);
+    return array.mid(1, array.size() - 2);
+}
 
 }  // namespace
 
@@ -57,59 +82,36 @@ QByteArray ResultWriter::Csv() const {
     return FoundServerCsv(list_).toUtf8();
 }
 
-QString ResultWriter::JsonString(const QString& text) {
-    QString out = QStringLiteral("\"");
-    for (QChar c : text) {
-        switch (c.unicode()) {
-            case '"':
-                out += QLatin1String("\\\"");
-                break;
-            case '\\':
-                out += QLatin1String("\\\\");
-                break;
-            case '\n':
-                out += QLatin1String("\\n");
-                break;
-            case '\r':
-                out += QLatin1String("\\r");
-                break;
-            case '\t':
-                out += QLatin1String("\\t");
-                break;
-            default:
-                if (c.unicode() < 0x20) {
-                    out += QStringLiteral("\\u%1").arg(c.unicode(), 4, 16, QLatin1Char('0'));
-                } else {
-                    out += c;
-                }
-        }
-    }
-    return out + QLatin1Char('"');
-}
-
 QByteArray ResultWriter::Json() const {
-    QString out = QStringLiteral("[");
+    QByteArray out = "[";
     for (int r = 1; r <= list_.Count(); ++r) {
         const QString type = list_.SubItem(r, 1);
         const QString game = ProbeTagCaption(type);
         const QString ip = list_.SubItem(r, 3);
-        const QString port = portOfGame_ ? portOfGame_(game) : QString();
-        std::uint16_t portNumber = 0;
-        const bool numeric = ParsePort(port, &portNumber);
-        out += r == 1 ? QStringLiteral("\n  {") : QStringLiteral(",\n  {");
-        out += QStringLiteral("\"Name\": ") + JsonString(list_.Text(r));
-        out += QStringLiteral(", \"Type\": ") + JsonString(type);
-        out += QStringLiteral(", \"Players\": ") + JsonString(list_.SubItem(r, 2));
-        out += QStringLiteral(", \"IP\": ") + JsonString(ip);
-        out += QStringLiteral(", \"game\": ") + JsonString(game);
-        out += QStringLiteral(", \"port\": ") +
-               (numeric ? QString::number(portNumber) : QStringLiteral("null"));
-        out += QStringLiteral(", \"ip\": ") + JsonString(ip);
-        if (extraJson_) out += extraJson_(r);
-        out += QLatin1Char('}');
+        std::uint16_t port = 0;
+        const bool numeric = ParsePort(portOfGame_ ? portOfGame_(game) : QString(), &port);
+        JsonFieldList fields{
+            {QStringLiteral("Name"), list_.Text(r)},
+            {QStringLiteral("Type"), type},
+            {QStringLiteral("Players"), list_.SubItem(r, 2)},
+            {QStringLiteral("IP"), ip},
+            {QStringLiteral("game"), game},
+            {QStringLiteral("port"), numeric ? QJsonValue(port) : QJsonValue()},
+            {QStringLiteral("ip"), ip},
+        };
+        if (extraJson_) {
+            const JsonFieldList extra = extraJson_(r);
+            fields.insert(fields.end(), extra.begin(), extra.end());
+        }
+        out += r == 1 ? "\n  {" : ",\n  {";
+        for (std::size_t f = 0; f < fields.size(); ++f) {
+            if (f > 0) out += ", ";
+            out += JsonText(fields[f].first) + ": " + JsonText(fields[f].second);
+        }
+        out += '}';
     }
-    out += list_.Count() > 0 ? QStringLiteral("\n]\n") : QStringLiteral("]\n");
-    return out.toUtf8();
+    out += list_.Count() > 0 ? "\n]\n" : "]\n";
+    return out;
 }
 
 }  // namespace qv

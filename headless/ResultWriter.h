@@ -1,13 +1,20 @@
 #pragma once
 
 #include <QByteArray>
+#include <QJsonValue>
 #include <QString>
 #include <functional>
+#include <utility>
+#include <vector>
 
 #include "headless/ScanOptions.h"
 #include "scanner/FoundServerList.h"
 
 namespace qv {
+
+// Fields of one JSON object in the order they are written: readers of the output see the keys as
+// documented, which a QJsonObject (sorted by key) would not keep.
+using JsonFieldList = std::vector<std::pair<QString, QJsonValue>>;
 
 // Writes the found-server list, in its own row order and with its cells as the list shows them,
 // as an aligned table, CSV or JSON, encoded as UTF-8.
@@ -18,17 +25,14 @@ public:
 
     ResultWriter(const FoundServerList& list, PortOfGame portOfGame);
 
-    // More JSON fields for a row, as text that starts with a comma; the status queries add theirs.
-    using ExtraJsonFields = std::function<QString(int row)>;
+    // More JSON fields for a row, written after its own; the status queries add theirs.
+    using ExtraJsonFields = std::function<JsonFieldList(int row)>;
     void SetExtraJsonFields(ExtraJsonFields extra) { extraJson_ = std::move(extra); }
 
     QByteArray Write(OutputFormat format) const;
     QByteArray Table() const;
     QByteArray Csv() const;
     QByteArray Json() const;
-
-    // One JSON string literal, quotes included.
-    static QString JsonString(const QString& text);
 
 private:
     const FoundServerList& list_;

@@ -1,5 +1,7 @@
 #include "headless/ScanOptions.h"
 
+#include <QCommandLineParser>
+#include <functional>
 #include <limits>
 
 #include "scanner/DecimalText.h"
@@ -8,6 +10,8 @@
 
 namespace qv {
 namespace {
+
+using Quad = std::array<int, 4>;
 
 // Longest time-out accepted: a day. Far beyond any LAN's answer time, and its milliseconds fit
 // the 32-bit tick arithmetic of the sweep.
@@ -20,14 +24,34 @@ constexpr std::int32_t MaxPacketsPerSecond = 1000000;
 constexpr std::int32_t MinQueryTimeout = 10;
 constexpr std::int32_t MaxQueryTimeout = 60000;
 
+// Widths of the help: lines stay inside an 80-column terminal, descriptions start in one column.
+constexpr qsizetype HelpWidth = 79;
+constexpr qsizetype DescriptionColumn = 22;
+
+struct FormatName {
+    OutputFormat format;
+    QLatin1String name;
+};
+
+constexpr std::array<FormatName, 3> FormatNames{{
+    {OutputFormat::Table, QLatin1String("table")},
+    {OutputFormat::Csv, QLatin1String("csv")},
+    {OutputFormat::Json, QLatin1String("json")},
+}};
+
 QString Quoted(const QString& text) {
     return QLatin1Char('\'') + text + QLatin1Char('\'');
 }
 
-// Plain decimal digits only: no sign, no blanks, no hexadecimal. Leading zeros are allowed.
-std::optional<std::int64_t> WholeNumber(const QString& text, int maxDigits) {
-    return ParseDecimal(text, 0, std::numeric_limits<std::int64_t>::max(),
-                        {.maxDigits = maxDigits});
+// Plain decimal digits only: no sign, no blanks, no hexadecimal. Leading zeros are allowed, up to
+// `maxDigits` digits in all.
+std::optional<std::int64_t> WholeNumber(const QString& text, std::int64_t min, std::int64_t max,
+                                        int maxDigits = 9) {
+    return ParseDecimal(text, min, max, {.maxDigits = maxDigits});
+}
+
+std::optional<std::int64_t> PortNumber(const QString& text) {
+    return WholeNumber(text, 1, 65535);
 }
 
 // Seconds with up to three decimals ("1", "0.25", "2.5") as whole milliseconds.
@@ -36,27 +60,451 @@ std::optional<std::int64_t> Milliseconds(const QString& text) {
     const QString whole = dot < 0 ? text : text.left(dot);
     const QString fraction = dot < 0 ? QString() : text.mid(dot + 1);
     if (dot >= 0 && (fraction.isEmpty() || fraction.size() > 3)) return std::nullopt;
-    const auto seconds = WholeNumber(whole, 6);
+    const auto seconds = WholeNumber(whole, 0, std::numeric_limits<std::int32_t>::max(), 6);
     if (!seconds) return std::nullopt;
     std::int64_t milliseconds = *seconds * 1000;
     if (!fraction.isEmpty()) {
-        const auto part = WholeNumber(fraction.leftJustified(3, QLatin1Char('0')), 3);
+        const auto part = WholeNumber(fraction.leftJustified(3, QLatin1Char('0')), 0, 999, 3);
         if (!part) return std::nullopt;
         milliseconds += *part;
     }
     return milliseconds;
 }
 
-// A game of the table by name, then "=" and the rest; the message names the option.
-std::optional<int> GameOfChoice(const QString& option, const QString& name, QString* error) {
+// Milliseconds as the seconds a user would type: "1", "0.25".
+QString SecondsText(std::int32_t milliseconds) {
+    QString text = QString::number(milliseconds / 1000);
+    if (milliseconds % 1000 != 0) {
+        QString fraction = QString::number(milliseconds % 1000).rightJustified(3, QLatin1Char('0'));
+        while (fraction.endsWith(QLatin1Char('0'))) fraction.chop(1);
+        text += QLatin1Char('.') + fraction;
+    }
+    return text;
+}
+
+QString FormatNameOf(OutputFormat format) {
+    for (const FormatName& f : FormatNames) {
+        if (f.format == format) return f.name;
+    }
+    return QString();
+}
+
+// The names the command takes for the games, as the help and the messages list them.
+QStringList GameNames() {
+    QStringList names;
+    for (const GameFacts& game : GameCatalogue()) names << game.commandName;
+    return names;
+}
+
+// A game of the catalogue by name; the message says which names there are.
+std::optional<int> GameNamed(const QString& name, QString* error) {
     const auto row = FindGame(name);
     if (!row) {
-        *error = option + QStringLiteral(": ") + Quoted(name) +
-                 QStringLiteral(
-                     " is not a game of the table (Counter Strike, Battlefield 1942, "
-                     "Half-Life, Half-Life 2)");
+        *error = Quoted(name) + QStringLiteral(" is not a game of the table (") +
+                 GameNames().join(QStringLiteral(", ")) + QLatin1Char(')');
     }
     return row;
+}
+
+const GameFacts& Game(int row) {
+    return GameCatalogue()[static_cast<std::size_t>(row)];
+}
+
+// Where an option belongs in the help.
+enum class Section { Scan, StatusQueries };
+
+// What an option does with its value (the empty text for a switch): fills the options, or says
+// what is wrong with the value, after the option's name.
+using ApplyOption = std::function<QString(ScanOptions&, const QString& value)>;
+
+// One option of the command: the parser and the help both read it from here.
+struct DeclaredOption {
+    QString name;       // without the dashes
+    QString shortName;  // one letter, or empty
+    QString valueName;  // empty for a switch
+    QString description;
+    // What holds when the option is absent, as the help shows it; empty when nothing needs saying.
+    QString defaultValue;
+    Section section;
+    ApplyOption apply;
+
+    QString Dashed() const { return QStringLiteral("--") + name; }
+    bool TakesValue() const { return !valueName.isEmpty(); }
+    // A setting of the status queries, which means nothing without a query to apply it to.
+    bool TunesQueries() const { return section == Section::StatusQueries && TakesValue(); }
+};
+
+// One declaration; `valueName` is null for a switch.
+DeclaredOption Option(const char* name, const char* valueName, Section section, ApplyOption apply,
+                      const QString& description, const QString& defaultValue = {},
+                      const QString& shortName = {}) {
+    return {QLatin1String(name), shortName,    valueName ? QLatin1String(valueName) : QString(),
+            description,         defaultValue, section,
+            std::move(apply)};
+}
+
+ApplyOption SetSwitch(bool ScanOptions::*field) {
+    return [field](ScanOptions& o, const QString&) {
+        o.*field = true;
+        return QString();
+    };
+}
+
+ApplyOption SetQuad(std::optional<Quad> ScanOptions::*field) {
+    return [field](ScanOptions& o, const QString& value) {
+        const auto quad = ParseDottedQuad(value);
+        if (!quad) {
+            return Quoted(value) +
+                   QStringLiteral(" is not an IPv4 address A.B.C.D with octets 0 to 255");
+        }
+        o.*field = *quad;
+        return QString();
+    };
+}
+
+QString ApplyGame(ScanOptions& o, const QString& value) {
+    // Captions hold no "=", so the last one separates the name from the port.
+    const qsizetype eq = value.lastIndexOf(QLatin1Char('='));
+    QString error;
+    const auto row = GameNamed(eq < 0 ? value : value.left(eq), &error);
+    if (!row) return error;
+    for (const GameChoice& g : o.games) {
+        if (g.row == *row) return Game(*row).caption + QStringLiteral(" given twice");
+    }
+    QString port = Game(*row).initialPort;
+    if (eq >= 0) {
+        const auto number = PortNumber(value.mid(eq + 1));
+        if (!number) {
+            return QStringLiteral("port ") + Quoted(value.mid(eq + 1)) +
+                   QStringLiteral(" is not a whole number from 1 to 65535");
+        }
+        port = QString::number(*number);  // "00080" probes port 80
+    }
+    o.games.push_back({*row, port});
+    return QString();
+}
+
+QString ApplyQueryPort(ScanOptions& o, const QString& value) {
+    const qsizetype eq = value.lastIndexOf(QLatin1Char('='));
+    if (eq < 0) return Quoted(value) + QStringLiteral(" is not NAME=PORT");
+    QString error;
+    const auto row = GameNamed(value.left(eq), &error);
+    if (!row) return error;
+    const auto port = PortNumber(value.mid(eq + 1));
+    if (!port) {
+        return QStringLiteral("port ") + Quoted(value.mid(eq + 1)) +
+               QStringLiteral(" is not a whole number from 1 to 65535");
+    }
+    // The last port given for a game holds.
+    o.queryPorts[static_cast<std::size_t>(*row)] = static_cast<std::uint16_t>(*port);
+    return QString();
+}
+
+QString ApplyTimeout(ScanOptions& o, const QString& value) {
+    const auto seconds = WholeNumber(value, 1, MaxTimeoutSeconds);
+    if (!seconds) {
+        return Quoted(value) + QStringLiteral(" is not a whole number of seconds from 1 to %1")
+                                   .arg(MaxTimeoutSeconds);
+    }
+    o.timeoutSeconds = static_cast<std::int32_t>(*seconds);
+    return QString();
+}
+
+QString ApplyFormat(ScanOptions& o, const QString& value) {
+    QStringList names;
+    for (const FormatName& f : FormatNames) {
+        if (value.compare(f.name, Qt::CaseInsensitive) == 0) {
+            o.format = f.format;
+            return QString();
+        }
+        names << f.name;
+    }
+    return Quoted(value) + QStringLiteral(" is not one of ") + names.join(QStringLiteral(", "));
+}
+
+QString ApplyRate(ScanOptions& o, const QString& value) {
+    const auto rate = WholeNumber(value, 1, MaxPacketsPerSecond);
+    if (!rate) {
+        return Quoted(value) +
+               QStringLiteral(" is not a whole number of packets per second from 1 to %1")
+                   .arg(MaxPacketsPerSecond);
+    }
+    o.packetsPerSecond = static_cast<std::int32_t>(*rate);
+    return QString();
+}
+
+QString ApplyQueryTimeout(ScanOptions& o, const QString& value) {
+    const auto milliseconds = Milliseconds(value);
+    if (!milliseconds || *milliseconds < MinQueryTimeout || *milliseconds > MaxQueryTimeout) {
+        return Quoted(value) + QStringLiteral(" is not a number of seconds from %1 to %2")
+                                   .arg(SecondsText(MinQueryTimeout), SecondsText(MaxQueryTimeout));
+    }
+    o.queryTimeoutMilliseconds = static_cast<std::int32_t>(*milliseconds);
+    return QString();
+}
+
+QString ApplyRetries(ScanOptions& o, const QString& value) {
+    // One retry at most: a server that missed two asks is not worth a third packet.
+    if (value != QLatin1String("0") && value != QLatin1String("1")) {
+        return Quoted(value) + QStringLiteral(" is not 0 or 1");
+    }
+    o.retries = value.toInt();
+    return QString();
+}
+
+QString GameDescription() {
+    QStringList games;
+    for (const GameFacts& game : GameCatalogue()) {
+        games << QLatin1Char('"') + game.commandName + QStringLiteral("\" (") + game.initialPort +
+                     QLatin1Char(')');
+    }
+    return QStringLiteral(
+               "a game to look for, with its usual port unless one is given; repeatable: ") +
+           games.join(QStringLiteral(", "));
+}
+
+QString QueryPortDescription() {
+    QStringList ownPorts;
+    for (const GameFacts& game : GameCatalogue()) {
+        if (game.queryPort) {
+            ownPorts << QStringLiteral(
+                            "%1 answers on %2 unless its server was started with another")
+                            .arg(game.commandName)
+                            .arg(*game.queryPort);
+        }
+    }
+    ownPorts << QStringLiteral("the other games answer on their game port");
+    return QStringLiteral("the port a game's servers answer the query on; repeatable. ") +
+           ownPorts.join(QStringLiteral("; "));
+}
+
+const std::vector<DeclaredOption>& DeclaredOptions() {
+    static const std::vector<DeclaredOption> options = [] {
+        const ScanOptions defaults;
+        const QString aroundHere = QStringLiteral("around the local address");
+        QStringList formats;
+        for (const FormatName& f : FormatNames) formats << f.name;
+        const QString last = formats.takeLast();
+        return std::vector<DeclaredOption>{
+            Option("from", "A.B.C.D", Section::Scan, SetQuad(&ScanOptions::from),
+                   QStringLiteral("lowest value of each octet"), aroundHere),
+            Option("to", "A.B.C.D", Section::Scan, SetQuad(&ScanOptions::to),
+                   QStringLiteral("highest value of each octet; every octet runs from its --from "
+                                  "value to its --to value"),
+                   aroundHere),
+            Option("game", "NAME[=PORT]", Section::Scan, ApplyGame, GameDescription()),
+            Option("timeout", "SECONDS", Section::Scan, ApplyTimeout,
+                   QStringLiteral("how long an attempt may wait for an answer"),
+                   QString::number(defaults.timeoutSeconds)),
+            Option("format", "FORMAT", Section::Scan, ApplyFormat,
+                   formats.join(QStringLiteral(", ")) + QStringLiteral(" or ") + last +
+                       QStringLiteral(", in any case"),
+                   FormatNameOf(defaults.format)),
+            Option("help", nullptr, Section::Scan, SetSwitch(&ScanOptions::help),
+                   QStringLiteral("this text"), {}, QStringLiteral("h")),
+            Option("version", nullptr, Section::Scan, SetSwitch(&ScanOptions::version),
+                   QStringLiteral("the version number")),
+            Option("query", nullptr, Section::StatusQueries, SetSwitch(&ScanOptions::query),
+                   QStringLiteral("after the scan, ask every server found with its game's status "
+                                  "query; the answer fills Name and Players (\"players/max\"), "
+                                  "and JSON gains name, map, players, max_players, bots and "
+                                  "query")),
+            Option("find-by-query", nullptr, Section::StatusQueries,
+                   SetSwitch(&ScanOptions::findByQuery),
+                   QStringLiteral("find servers by sweeping the range with the status queries "
+                                  "instead of TCP connections: finds servers that speak only "
+                                  "UDP")),
+            Option("rate", "PACKETS", Section::StatusQueries, ApplyRate,
+                   QStringLiteral("query packets sent per second at most"),
+                   QString::number(defaults.packetsPerSecond)),
+            Option("query-timeout", "SECONDS", Section::StatusQueries, ApplyQueryTimeout,
+                   QStringLiteral("seconds each ask waits for its reply, decimals allowed"),
+                   SecondsText(defaults.queryTimeoutMilliseconds)),
+            Option("retries", "N", Section::StatusQueries, ApplyRetries,
+                   QStringLiteral("1 asks again once after a time-out, 0 never does"),
+                   QString::number(defaults.retries)),
+            Option("query-port", "NAME=PORT", Section::StatusQueries, ApplyQueryPort,
+                   QueryPortDescription()),
+        };
+    }();
+    return options;
+}
+
+const DeclaredOption* DeclaredOptionNamed(const QString& name) {
+    for (const DeclaredOption& option : DeclaredOptions()) {
+        if (option.name == name || option.shortName == name) return &option;
+    }
+    return nullptr;
+}
+
+// The argument in which the parser met the unknown option `name`, as typed up to any "=": a long
+// option ("--verbose"), or a bundle of one-letter options ("-game" holds the unknown "g").
+QString TypedUnknownOption(const QString& name, const QStringList& arguments) {
+    for (const QString& argument : arguments) {
+        if (argument == QLatin1String("--")) break;  // the rest is targets
+        const QString typed = argument.section(QLatin1Char('='), 0, 0);
+        if (typed == QStringLiteral("--") + name) return name.isEmpty() ? argument : typed;
+        if (name.size() == 1 && !typed.startsWith(QLatin1String("--")) &&
+            typed.startsWith(QLatin1Char('-')) && typed.mid(1).contains(name)) {
+            return typed;
+        }
+    }
+    return (name.size() == 1 ? QStringLiteral("-") : QStringLiteral("--")) + name;
+}
+
+// QCommandLineParser's own complaints in the command's form, naming the option at fault. An
+// unknown option it lists by name; otherwise it quotes the option whose value is missing or
+// unwanted, and the declaration tells which of the two it was.
+QString ParserError(const QCommandLineParser& parser, const QStringList& arguments) {
+    const QStringList unknown = parser.unknownOptionNames();
+    if (!unknown.isEmpty()) {
+        return TypedUnknownOption(unknown.first(), arguments) + QStringLiteral(": unknown option");
+    }
+    const QString text = parser.errorText();
+    for (const DeclaredOption& option : DeclaredOptions()) {
+        for (const QString& typed : {option.Dashed(), QStringLiteral("-") + option.shortName}) {
+            if (typed.size() > 1 && text.contains(Quoted(typed))) {
+                return typed + (option.TakesValue() ? QStringLiteral(": missing value")
+                                                    : QStringLiteral(": takes no value"));
+            }
+        }
+    }
+    return text.simplified();
+}
+
+// One octet's bounds, "N" or "N-M", each 0 to 255 with at most three digits.
+std::optional<std::pair<int, int>> OctetBounds(QStringView text) {
+    auto octet = [](QStringView digits) { return ParseDecimal(digits, 0, 255, {.maxDigits = 3}); };
+    const qsizetype dash = text.indexOf(u'-');
+    const auto low = octet(dash < 0 ? text : text.left(dash));
+    const auto high = dash < 0 ? low : octet(text.mid(dash + 1));
+    if (!low || !high) return std::nullopt;
+    return std::pair<int, int>(static_cast<int>(*low), static_cast<int>(*high));
+}
+
+Quad Octets(std::uint32_t address) {
+    return {static_cast<int>(address >> 24), static_cast<int>((address >> 16) & 0xFF),
+            static_cast<int>((address >> 8) & 0xFF), static_cast<int>(address & 0xFF)};
+}
+
+// A target as scanner users write it, to the lowest and highest value of each octet: per-octet
+// ranges (192.168.0-10.1-20), a block with its prefix length (10.0.16.0/20, host bits ignored),
+// or one address. Fills `why` when the text is none of these.
+std::optional<std::pair<Quad, Quad>> ParseTarget(const QString& text, QString* why) {
+    const qsizetype slash = text.indexOf(QLatin1Char('/'));
+    if (slash >= 0) {
+        std::uint32_t address = 0;
+        if (!ParseIPv4(QStringView(text).left(slash), &address)) {
+            *why = QStringLiteral("a block is an address A.B.C.D, then / and the prefix length");
+            return std::nullopt;
+        }
+        const auto prefix = ParseDecimal(QStringView(text).mid(slash + 1), 0, 32, {.maxDigits = 2});
+        if (!prefix) {
+            *why = QStringLiteral("the prefix length after / is a whole number from 0 to 32");
+            return std::nullopt;
+        }
+        // A block's addresses share the prefix bits and take every value below them, so each
+        // octet runs over a range of its own and the per-octet bounds hold exactly the block.
+        const std::uint32_t mask = *prefix == 0 ? 0 : ~std::uint32_t{0} << (32 - *prefix);
+        return std::pair(Octets(address & mask), Octets(address | ~mask));
+    }
+    const QList<QStringView> parts = QStringView(text).split(u'.');
+    if (parts.size() != 4) {
+        *why = QStringLiteral("a target has four octets, each N or N-M from 0 to 255");
+        return std::nullopt;
+    }
+    Quad from{};
+    Quad to{};
+    for (std::size_t o = 0; o < 4; ++o) {
+        const auto bounds = OctetBounds(parts[static_cast<qsizetype>(o)]);
+        if (!bounds) {
+            *why = QStringLiteral("octet ") + Quoted(parts[static_cast<qsizetype>(o)].toString()) +
+                   QStringLiteral(" is not N or N-M from 0 to 255");
+            return std::nullopt;
+        }
+        if (bounds->first > bounds->second) {
+            *why = QStringLiteral("the octet range ") +
+                   parts[static_cast<qsizetype>(o)].toString() + QStringLiteral(" runs backwards");
+            return std::nullopt;
+        }
+        from[o] = bounds->first;
+        to[o] = bounds->second;
+    }
+    return std::pair(from, to);
+}
+
+// The positional arguments: one target at most, and not beside --from or --to.
+QString ApplyTargets(ScanOptions& o, const QStringList& targets, const QStringList& optionsGiven) {
+    if (targets.isEmpty()) return QString();
+    if (targets.size() > 1) {
+        return Quoted(targets[0]) + QStringLiteral(" and ") + Quoted(targets[1]) +
+               QStringLiteral(": one target at most");
+    }
+    const QString& target = targets.first();
+    for (const QString& name : optionsGiven) {
+        if (name == QLatin1String("from") || name == QLatin1String("to")) {
+            return Quoted(target) + QStringLiteral(": a target and --") + name +
+                   QStringLiteral(" both give the range; use one or the other");
+        }
+    }
+    QString why;
+    const auto range = ParseTarget(target, &why);
+    if (!range) return Quoted(target) + QStringLiteral(": not a target: ") + why;
+    o.from = range->first;
+    o.to = range->second;
+    return QString();
+}
+
+// Words laid into lines of at most `width` characters; a quoted game name stays on one line.
+QStringList WrappedLines(const QString& text, qsizetype width) {
+    QStringList words;
+    bool inQuote = false;
+    for (const QString& word : text.split(QLatin1Char(' '), Qt::SkipEmptyParts)) {
+        if (inQuote) {
+            words.last() += QLatin1Char(' ') + word;
+        } else {
+            words << word;
+        }
+        if (word.count(QLatin1Char('"')) % 2 == 1) inQuote = !inQuote;
+    }
+    QStringList lines;
+    for (const QString& word : words) {
+        if (!lines.isEmpty() && lines.last().size() + 1 + word.size() <= width) {
+            lines.last() += QLatin1Char(' ') + word;
+        } else {
+            lines << word;
+        }
+    }
+    return lines;
+}
+
+QString Paragraph(const QString& text) {
+    return WrappedLines(text, HelpWidth).join(QLatin1Char('\n')) + QLatin1Char('\n');
+}
+
+// The options of one section, each as its names and value, then its description and default.
+QString OptionLines(Section section) {
+    QString out;
+    for (const DeclaredOption& option : DeclaredOptions()) {
+        if (option.section != section) continue;
+        QString left = QStringLiteral("  ");
+        if (!option.shortName.isEmpty()) left += QLatin1Char('-') + option.shortName + ", ";
+        left += option.Dashed();
+        if (option.TakesValue()) left += QLatin1Char(' ') + option.valueName;
+        QString description = option.description;
+        if (!option.defaultValue.isEmpty()) {
+            description += QStringLiteral(" (default: ") + option.defaultValue + QLatin1Char(')');
+        }
+        if (left.size() + 1 > DescriptionColumn) {
+            out += left + QLatin1Char('\n');
+            left.clear();
+        }
+        for (const QString& line : WrappedLines(description, HelpWidth - DescriptionColumn)) {
+            out += left.leftJustified(DescriptionColumn) + line + QLatin1Char('\n');
+            left.clear();
+        }
+    }
+    return out;
 }
 
 }  // namespace
@@ -64,9 +512,7 @@ std::optional<int> GameOfChoice(const QString& option, const QString& name, QStr
 std::optional<std::array<int, 4>> ParseDottedQuad(const QString& text) {
     std::uint32_t address = 0;
     if (!ParseIPv4(text, &address)) return std::nullopt;
-    return std::array<int, 4>{
-        static_cast<int>(address >> 24), static_cast<int>((address >> 16) & 0xFF),
-        static_cast<int>((address >> 8) & 0xFF), static_cast<int>(address & 0xFF)};
+    return Octets(address);
 }
 
 ParsedScanOptions ParseScanOptions(const QStringList& arguments) {
@@ -77,147 +523,42 @@ ParsedScanOptions ParseScanOptions(const QStringList& arguments) {
         return parsed;
     };
 
-    QString querySetting;  // the first option that tunes the status queries
-    for (qsizetype a = 0; a < arguments.size(); ++a) {
-        QString name = arguments[a];
-        std::optional<QString> inlineValue;
-        if (name.startsWith(QLatin1String("--")) && name.contains(QLatin1Char('='))) {
-            inlineValue = name.section(QLatin1Char('='), 1);
-            name = name.section(QLatin1Char('='), 0, 0);
-        }
-        if (name == QLatin1String("--help") || name == QLatin1String("-h")) {
-            o.help = true;
-            continue;
-        }
-        if (name == QLatin1String("--version")) {
-            o.version = true;
-            continue;
-        }
-        if (name == QLatin1String("--query") || name == QLatin1String("--find-by-query")) {
-            (name == QLatin1String("--query") ? o.query : o.findByQuery) = true;
-            continue;
-        }
-        const bool takesValue =
-            name == QLatin1String("--from") || name == QLatin1String("--to") ||
-            name == QLatin1String("--game") || name == QLatin1String("--timeout") ||
-            name == QLatin1String("--format") || name == QLatin1String("--rate") ||
-            name == QLatin1String("--query-timeout") || name == QLatin1String("--retries") ||
-            name == QLatin1String("--query-port");
-        if (!takesValue) {
-            return fail(name.startsWith(QLatin1Char('-'))
-                            ? name + QStringLiteral(": unknown option")
-                            : Quoted(name) + QStringLiteral(": unexpected argument"));
-        }
-        const bool isQuerySetting =
-            name == QLatin1String("--rate") || name == QLatin1String("--query-timeout") ||
-            name == QLatin1String("--retries") || name == QLatin1String("--query-port");
-        if (isQuerySetting && querySetting.isEmpty()) querySetting = name;
-        QString value;
-        if (inlineValue) {
-            value = *inlineValue;
-        } else if (a + 1 < arguments.size()) {
-            value = arguments[++a];
-        } else {
-            return fail(name + QStringLiteral(": missing value"));
-        }
-
-        if (name == QLatin1String("--from") || name == QLatin1String("--to")) {
-            const auto quad = ParseDottedQuad(value);
-            if (!quad) {
-                return fail(name + QStringLiteral(": ") + Quoted(value) +
-                            QStringLiteral(" is not an IPv4 address A.B.C.D with octets 0 to 255"));
-            }
-            (name == QLatin1String("--from") ? o.from : o.to) = *quad;
-        } else if (name == QLatin1String("--game")) {
-            // Captions hold no "=", so the last one separates the name from the port.
-            const qsizetype eq = value.lastIndexOf(QLatin1Char('='));
-            const QString gameName = eq < 0 ? value : value.left(eq);
-            const auto row = FindGame(gameName);
-            if (!row) {
-                return fail(QStringLiteral("--game: ") + Quoted(gameName) +
-                            QStringLiteral(" is not a game of the table (Counter Strike, "
-                                           "Battlefield 1942, Half-Life, Half-Life 2)"));
-            }
-            for (const GameChoice& g : o.games) {
-                if (g.row == *row) {
-                    return fail(QStringLiteral("--game: ") +
-                                GameCatalogue()[static_cast<std::size_t>(*row)].caption +
-                                QStringLiteral(" given twice"));
-                }
-            }
-            QString port = GameCatalogue()[static_cast<std::size_t>(*row)].initialPort;
-            if (eq >= 0) {
-                port = value.mid(eq + 1);
-                const auto number = WholeNumber(port, 9);
-                if (!number || *number < 1 || *number > 65535) {
-                    return fail(QStringLiteral("--game: port ") + Quoted(port) +
-                                QStringLiteral(" is not a whole number from 1 to 65535"));
-                }
-                port = QString::number(*number);  // "027015" probes port 27015
-            }
-            o.games.push_back({*row, port});
-        } else if (name == QLatin1String("--timeout")) {
-            const auto seconds = WholeNumber(value, 9);
-            if (!seconds || *seconds < 1 || *seconds > MaxTimeoutSeconds) {
-                return fail(QStringLiteral("--timeout: ") + Quoted(value) +
-                            QStringLiteral(" is not a whole number of seconds from 1 to %1")
-                                .arg(MaxTimeoutSeconds));
-            }
-            o.timeoutSeconds = static_cast<std::int32_t>(*seconds);
-        } else if (name == QLatin1String("--rate")) {
-            const auto rate = WholeNumber(value, 9);
-            if (!rate || *rate < 1 || *rate > MaxPacketsPerSecond) {
-                return fail(QStringLiteral("--rate: ") + Quoted(value) +
-                            QStringLiteral(" is not a whole number of packets per second from 1 "
-                                           "to %1")
-                                .arg(MaxPacketsPerSecond));
-            }
-            o.packetsPerSecond = static_cast<std::int32_t>(*rate);
-        } else if (name == QLatin1String("--query-timeout")) {
-            const auto milliseconds = Milliseconds(value);
-            if (!milliseconds || *milliseconds < MinQueryTimeout ||
-                *milliseconds > MaxQueryTimeout) {
-                return fail(QStringLiteral("--query-timeout: ") + Quoted(value) +
-                            QStringLiteral(" is not a number of seconds from 0.01 to 60"));
-            }
-            o.queryTimeoutMilliseconds = static_cast<std::int32_t>(*milliseconds);
-        } else if (name == QLatin1String("--retries")) {
-            // One retry at most: a server that missed two asks is not worth a third packet.
-            if (value != QLatin1String("0") && value != QLatin1String("1")) {
-                return fail(QStringLiteral("--retries: ") + Quoted(value) +
-                            QStringLiteral(" is not 0 or 1"));
-            }
-            o.retries = value.toInt();
-        } else if (name == QLatin1String("--query-port")) {
-            const qsizetype eq = value.lastIndexOf(QLatin1Char('='));
-            if (eq < 0) {
-                return fail(QStringLiteral("--query-port: ") + Quoted(value) +
-                            QStringLiteral(" is not NAME=PORT"));
-            }
-            QString error;
-            const auto row = GameOfChoice(QStringLiteral("--query-port"), value.left(eq), &error);
-            if (!row) return fail(error);
-            const auto port = WholeNumber(value.mid(eq + 1), 9);
-            if (!port || *port < 1 || *port > 65535) {
-                return fail(QStringLiteral("--query-port: port ") + Quoted(value.mid(eq + 1)) +
-                            QStringLiteral(" is not a whole number from 1 to 65535"));
-            }
-            std::erase_if(o.queryPorts, [&row](const QueryPortChoice& q) { return q.row == *row; });
-            o.queryPorts.push_back({*row, static_cast<std::uint16_t>(*port)});
-        } else {
-            const QString f = value.toLower();
-            if (f == QLatin1String("table")) {
-                o.format = OutputFormat::Table;
-            } else if (f == QLatin1String("csv")) {
-                o.format = OutputFormat::Csv;
-            } else if (f == QLatin1String("json")) {
-                o.format = OutputFormat::Json;
-            } else {
-                return fail(QStringLiteral("--format: ") + Quoted(value) +
-                            QStringLiteral(" is not one of table, csv, json"));
-            }
-        }
+    const std::vector<DeclaredOption>& declared = DeclaredOptions();
+    QCommandLineParser parser;
+    // "-h" is the one short option; "-game" is a bundle of unknown letters, not "--game".
+    parser.setSingleDashWordOptionMode(QCommandLineParser::ParseAsCompactedShortOptions);
+    for (const DeclaredOption& option : declared) {
+        QStringList names{option.name};
+        if (!option.shortName.isEmpty()) names.prepend(option.shortName);
+        parser.addOption(QCommandLineOption(names, option.description, option.valueName));
     }
+    // The parser takes the first argument for the program's name.
+    if (!parser.parse(QStringList{QStringLiteral("quorvalinth-scan")} + arguments)) {
+        return fail(ParserError(parser, arguments));
+    }
+
+    // The options in the order given, each occurrence with its own value, so that the first bad
+    // one is the one named and the last good one holds.
+    std::vector<qsizetype> seen(declared.size(), 0);
+    QString querySetting;  // the first option that tunes the status queries
+    const QStringList given = parser.optionNames();
+    for (const QString& name : given) {
+        const DeclaredOption* option = DeclaredOptionNamed(name);
+        if (!option) continue;  // the parser knows only the declared names
+        QString value;
+        if (option->TakesValue()) {
+            const QStringList values = parser.values(option->name);
+            qsizetype& index = seen[static_cast<std::size_t>(option - declared.data())];
+            if (index >= values.size()) continue;
+            value = values[index++];
+        }
+        if (option->TunesQueries() && querySetting.isEmpty()) querySetting = option->Dashed();
+        const QString error = option->apply(o, value);
+        if (!error.isEmpty()) return fail(option->Dashed() + QStringLiteral(": ") + error);
+    }
+    const QString targetError = ApplyTargets(o, parser.positionalArguments(), given);
+    if (!targetError.isEmpty()) return fail(targetError);
+
     if (!o.help && !o.version && o.games.empty()) {
         return fail(QStringLiteral("--game: at least one game is required"));
     }
@@ -229,41 +570,25 @@ ParsedScanOptions ParseScanOptions(const QStringList& arguments) {
 }
 
 QString UsageText() {
-    return QStringLiteral(
-        "Usage: quorvalinth-scan --game NAME[=PORT] [--game ...] [options]\n"
-        "\n"
-        "Finds game servers on a LAN: every address of the range gets one TCP connection attempt\n"
-        "per game; an accepted attempt is a found server and is closed at once. Nothing is sent\n"
-        "unless a status query is asked for.\n"
-        "\n"
-        "Options:\n"
-        "  --from A.B.C.D     lowest value of each octet (default: around the local address)\n"
-        "  --to A.B.C.D       highest value of each octet (default: around the local address)\n"
-        "                     every octet runs from its --from value to its --to value\n"
-        "  --game NAME[=PORT] a game to look for, with its usual port unless one is given;\n"
-        "                     repeatable: \"Counter Strike\" (27015), \"Battlefield 1942\" "
-        "(14567),\n"
-        "                     \"Half-Life\" (6003), \"Half-Life 2\" (27015)\n"
-        "  --timeout SECONDS  how long an attempt may wait for an answer (default 5)\n"
-        "  --format FORMAT    table, csv or json (default table)\n"
-        "  --help             this text\n"
-        "  --version          the version number\n"
-        "\n"
-        "Status queries (UDP; without these options nothing is ever sent to a server):\n"
-        "  --query            after the scan, ask every server found with its game's status\n"
-        "                     query; the answer fills Name and Players (\"players/max\"), and\n"
-        "                     JSON gains name, map, players, max_players, bots and query\n"
-        "  --find-by-query    find servers by sweeping the range with the status queries\n"
-        "                     instead of TCP connections: finds servers that speak only UDP\n"
-        "  --rate PACKETS     query packets sent per second at most (default 150)\n"
-        "  --query-timeout S  seconds each ask waits for its reply, decimals allowed (default 1)\n"
-        "  --retries N        asks again once after a time-out (1, the default) or never (0)\n"
-        "  --query-port NAME=PORT\n"
-        "                     the port a game's servers answer the query on; repeatable.\n"
-        "                     Battlefield 1942 answers on 23000 unless its server was started\n"
-        "                     with another; the other games answer on their game port\n"
-        "\n"
-        "Exit status: 0 when the scan ran, 2 for a bad option or value.\n");
+    QString text = QStringLiteral(
+        "Usage: quorvalinth-scan [TARGET] --game NAME[=PORT] [--game ...] [options]\n\n");
+    text += Paragraph(QStringLiteral(
+        "Finds game servers on a LAN: every address of the range gets one TCP connection attempt "
+        "per game; an accepted attempt is a found server and is closed at once. Nothing is sent "
+        "unless a status query is asked for."));
+    text += QLatin1Char('\n');
+    text += Paragraph(QStringLiteral(
+        "TARGET is the range to scan as scanners write it: four octets, each a value or a range "
+        "(192.168.0-10.1-20), a block with its prefix length (10.0.16.0/20), or one address. "
+        "--from and --to give the range octet by octet instead. Without either, the range around "
+        "the local address is scanned."));
+    text += QStringLiteral("\nOptions:\n") + OptionLines(Section::Scan);
+    text += QStringLiteral(
+                "\nStatus queries (UDP; without these options nothing is ever sent to a "
+                "server):\n") +
+            OptionLines(Section::StatusQueries);
+    text += QStringLiteral("\nExit status: 0 when the scan ran, 2 for a bad option or value.\n");
+    return text;
 }
 
 }  // namespace qv

@@ -7,6 +7,8 @@
 #include <optional>
 #include <vector>
 
+#include "query/GameQuery.h"
+
 namespace qv {
 
 enum class OutputFormat { Table, Csv, Json };
@@ -17,16 +19,11 @@ struct GameChoice {
     QString port;
 };
 
-// A game's status query port set on the command line, instead of the one its servers use unless
-// told otherwise.
-struct QueryPortChoice {
-    int row = 0;
-    std::uint16_t port = 0;
-};
-
 // What the command line of quorvalinth-scan asks for. Octet bounds that are not given keep what
-// the window would show: the range suggested from the local address, hosts 1 to 20.
+// the window would show: the range suggested from the local address, hosts 1 to 20. The values
+// here are also the defaults the help shows.
 struct ScanOptions {
+    // Given by --from and --to, or both at once by a target such as 10.0.16.0/20.
     std::optional<std::array<int, 4>> from;
     std::optional<std::array<int, 4>> to;
     std::vector<GameChoice> games;
@@ -37,7 +34,8 @@ struct ScanOptions {
     std::int32_t packetsPerSecond = 150;
     std::int32_t queryTimeoutMilliseconds = 1000;
     std::int32_t retries = 1;
-    std::vector<QueryPortChoice> queryPorts;
+    // A query port chosen on the command line, by game index; empty for a game left alone.
+    QueryPortChoices queryPorts{};
     OutputFormat format = OutputFormat::Table;
     bool help = false;
     bool version = false;
@@ -50,12 +48,15 @@ struct ParsedScanOptions {
     bool ok() const { return error.isEmpty(); }
 };
 
-// Parses the arguments after the program name. Accepts "--option value" and "--option=value".
+// Parses the arguments after the program name. Accepts "--option value" and "--option=value",
+// and one target (192.168.0-10.1-20, 10.0.16.0/20 or 10.0.0.7) in place of --from and --to.
+// Needs no application object, and takes any text without harm.
 ParsedScanOptions ParseScanOptions(const QStringList& arguments);
 
 // Four dotted decimal octets, each 0 to 255. Never a name lookup.
 std::optional<std::array<int, 4>> ParseDottedQuad(const QString& text);
 
+// The text of --help, written from the same option list the parser reads.
 QString UsageText();
 
 }  // namespace qv

@@ -28,25 +28,23 @@ QString StatusQueryResults::Summary() const {
         .arg(c.backoffs);
 }
 
-QString StatusQueryResults::JsonFields(int row) const {
+JsonFieldList StatusQueryResults::JsonFields(int row) const {
     if (row < 0 || row >= static_cast<int>(rows.size()) || !rows[static_cast<std::size_t>(row)]) {
-        return QString();
+        return {};
     }
     const RowQuery& q = *rows[static_cast<std::size_t>(row)];
     const bool answered = q.outcome == QueryOutcome::Answered;
-    const QString null = QStringLiteral("null");
-    auto number = [&](int value) { return answered ? QString::number(value) : null; };
-    QString out;
-    out +=
-        QStringLiteral(", \"name\": ") + (answered ? ResultWriter::JsonString(q.info.name) : null);
-    out += QStringLiteral(", \"map\": ") + (answered ? ResultWriter::JsonString(q.info.map) : null);
-    out += QStringLiteral(", \"players\": ") + number(q.info.players);
-    out += QStringLiteral(", \"max_players\": ") + number(q.info.maxPlayers);
-    out += QStringLiteral(", \"bots\": ") +
-           (answered && q.info.bots ? QString::number(*q.info.bots) : null);
-    out += QStringLiteral(", \"query\": ") + ResultWriter::JsonString(OutcomeText(q.outcome));
-    out += QStringLiteral(", \"query_port\": ") + QString::number(q.queryPort);
-    return out;
+    // What only an answer tells stays null without one.
+    auto told = [answered](const QJsonValue& value) { return answered ? value : QJsonValue(); };
+    return {
+        {QStringLiteral("name"), told(q.info.name)},
+        {QStringLiteral("map"), told(q.info.map)},
+        {QStringLiteral("players"), told(q.info.players)},
+        {QStringLiteral("max_players"), told(q.info.maxPlayers)},
+        {QStringLiteral("bots"), q.info.bots ? told(*q.info.bots) : QJsonValue()},
+        {QStringLiteral("query"), OutcomeText(q.outcome)},
+        {QStringLiteral("query_port"), q.queryPort},
+    };
 }
 
 QuerySettings QuerySettingsOf(const ScanOptions& options) {
@@ -55,11 +53,7 @@ QuerySettings QuerySettingsOf(const ScanOptions& options) {
 }
 
 QueryPortChoices QueryPortsOf(const ScanOptions& options) {
-    QueryPortChoices ports;
-    for (const QueryPortChoice& choice : options.queryPorts) {
-        ports[static_cast<std::size_t>(choice.row)] = choice.port;
-    }
-    return ports;
+    return options.queryPorts;
 }
 
 StatusQueryResults RunStatusQueries(StatusQueryService& service, const std::function<void()>& start,

@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "headless/ProgressMeter.h"
+#include "headless/ResultWriter.h"
 #include "headless/ScanOptions.h"
 #include "query/StatusQueryService.h"
 
@@ -21,8 +22,8 @@ struct StatusQueryResults {
     QString Summary() const;
 
     // The JSON fields a row's query adds: name, map, players, max_players, bots, query and
-    // query_port, each with its leading comma; the empty text for a row never asked.
-    QString JsonFields(int row) const;
+    // query_port, in that order; none for a row never asked.
+    JsonFieldList JsonFields(int row) const;
 };
 
 // The pace, time-out and retries the options ask for, and the query ports they choose.

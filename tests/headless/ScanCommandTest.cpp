@@ -9,6 +9,7 @@
 #include <QJsonDocument>
 #include <QJsonObject>
 #include <QProcess>
+#include <QStringDecoder>
 #include <algorithm>
 #include <chrono>
 #include <thread>
@@ -17,6 +18,7 @@
 #include "CommandRunner.h"
 #include "headless/ProgressMeter.h"
 #include "headless/ResultWriter.h"
+#include "headless/StatusQueries.h"
 #include "net/EpollProbeSet.h"
 #include "platform/ReportList.h"
 #include "scanner/FoundServerCsv.h"
@@ -209,22 +211,52 @@ TEST(ResultWriter, TableAndJsonAsWholeTexts) {
     EXPECT_EQ(ResultWriter(ReportList(), nullptr).Json(), "[]\n");
 }
 
-TEST(ResultWriter, JsonStringEscapesQuotesBackslashesAndControlCharacters) {
-    const struct {
-        const char* text;
-        const char* written;
-    } cases[] = {
-        {"plain", "\"plain\""},
-        {"say \"hi\"", "\"say \\\"hi\\\"\""},
-        {"C:\\games", "\"C:\\\\games\""},
-        {"two\nlines\r\tend", "\"two\\nlines\\r\\tend\""},
-        {"\x01\x1f", "\"\\u0001\\u001f\""},
-        {"Half-Life \u00B2", "\"Half-Life \u00B2\""},
-    };
-    for (const auto& c : cases) {
-        EXPECT_EQ(ResultWriter::JsonString(QString::fromUtf8(c.text)), QString::fromUtf8(c.written))
-            << c.text;
-    }
+// Names as servers may send them: quotes, backslashes, control characters, letters beyond ASCII,
+// a character beyond the 16-bit plane and an unpaired surrogate, which has no UTF-8 form.
+TEST(ResultWriter, JsonOfAwkwardNamesAndQueryFieldsAsAWholeText) {
+    ReportList list;
+    AddRow(list, "Battlefield 1942|3", "10.0.0.7");
+    AddRow(list, "Half-Life|4", "10.0.0.8");
+    AddRow(list, "Half-Life|4", "10.0.0.9");
+    list.SetText(1, QStringLiteral("say \"hi\" C:\\srv\x01\t\u00DCber \U0001F600 ") +
+                        QChar(0xD800) + QStringLiteral("!"));
+    list.SetText(3, QString(QChar(0xDC00)) + QChar(0xD800));
+    StatusQueryResults queries;
+    queries.rows.resize(3);
+    queries.rows[1] =
+        RowQuery{QueryOutcome::Answered, {"Wake \"Island\"", "wake", 4, 64, 2}, 23000};
+    queries.rows[2] = RowQuery{QueryOutcome::NoAnswer, {}, 6003};
+    ResultWriter writer(list, [](const QString& game) {
+        return game == "Half-Life" ? QString("06003") : QString("14567");
+    });
+    writer.SetExtraJsonFields([&queries](int row) { return queries.JsonFields(row); });
+    const QByteArray json = writer.Json();
+    EXPECT_EQ(json.toStdString(),
+              "[\n"
+              "  {\"Name\": \"say \\\"hi\\\" C:\\\\srv\\u0001\\t\xC3\x9C"
+              "ber \xF0\x9F\x98\x80 "
+              "\xEF\xBF\xBD!\", \"Type\": \"Battlefield 1942|3\", \"Players\": \"..\", "
+              "\"IP\": \"10.0.0.7\", \"game\": \"Battlefield 1942\", \"port\": 14567, "
+              "\"ip\": \"10.0.0.7\", \"name\": \"Wake \\\"Island\\\"\", \"map\": \"wake\", "
+              "\"players\": 4, \"max_players\": 64, \"bots\": 2, \"query\": \"answered\", "
+              "\"query_port\": 23000},\n"
+              "  {\"Name\": \"..\", \"Type\": \"Half-Life|4\", \"Players\": \"..\", "
+              "\"IP\": \"10.0.0.8\", \"game\": \"Half-Life\", \"port\": 6003, "
+              "\"ip\": \"10.0.0.8\", \"name\": null, \"map\": null, \"players\": null, "
+              "\"max_players\": null, \"bots\": null, \"query\": \"no answer\", "
+              "\"query_port\": 6003},\n"
+              "  {\"Name\": \"\xEF\xBF\xBD\xEF\xBF\xBD\", \"Type\": \"Half-Life|4\", "
+              "\"Players\": \"..\", \"IP\": \"10.0.0.9\", \"game\": \"Half-Life\", "
+              "\"port\": 6003, \"ip\": \"10.0.0.9\"}\n"
+              "]\n");
+    // Strict readers take it: valid UTF-8, and JSON that reads back to the names.
+    QStringDecoder utf8(QStringDecoder::Utf8);
+    const QString decoded = utf8(json);
+    EXPECT_FALSE(utf8.hasError());
+    QJsonParseError error{};
+    const QJsonDocument document = QJsonDocument::fromJson(json, &error);
+    ASSERT_EQ(error.error, QJsonParseError::NoError) << error.errorString().toStdString();
+    EXPECT_EQ(document.array()[0].toObject()["name"].toString(), "Wake \"Island\"");
 }
 
 TEST(ProgressMeter, DrawsAtMostTwentyTimesASecondAndOnlyWhenAsked) {

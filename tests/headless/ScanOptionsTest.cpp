@@ -5,6 +5,8 @@
 #include "CommandRunner.h"
 #include "headless/ScanOptions.h"
 #include "net/EpollProbeSet.h"
+#include "scanner/GameCatalogue.h"
+#include "scanner/IPv4Text.h"
 
 namespace qv {
 namespace {
@@ -82,17 +84,24 @@ void PrintTo(const BadCase& c, std::ostream* os) {
     *os << c.name;
 }
 
-class BadOptions : public ::testing::TestWithParam<BadCase> {};
-
-TEST_P(BadOptions, ExitTwoWithOneLineNamingTheOption) {
-    const BadCase& c = GetParam();
-    const test::CommandResult result = test::RunCommand(c.arguments);
+// A refusal: status 2, nothing on standard output, and one line on standard error that names
+// every text in `named`.
+void ExpectRefusedNaming(const QStringList& arguments, const std::vector<std::string>& named) {
+    const test::CommandResult result = test::RunCommand(arguments);
     EXPECT_EQ(result.status, 2);
     EXPECT_TRUE(result.out.empty());
     EXPECT_EQ(result.err.rfind("quorvalinth-scan: ", 0), 0u) << result.err;
-    EXPECT_NE(result.err.find(c.option), std::string::npos) << result.err;
+    for (const std::string& text : named) {
+        EXPECT_NE(result.err.find(text), std::string::npos) << text << " not in: " << result.err;
+    }
     EXPECT_EQ(std::count(result.err.begin(), result.err.end(), '\n'), 1) << result.err;
     EXPECT_EQ(result.err.back(), '\n');
+}
+
+class BadOptions : public ::testing::TestWithParam<BadCase> {};
+
+TEST_P(BadOptions, ExitTwoWithOneLineNamingTheOption) {
+    ExpectRefusedNaming(GetParam().arguments, {GetParam().option});
 }
 
 INSTANTIATE_TEST_SUITE_P(
@@ -114,7 +123,22 @@ INSTANTIATE_TEST_SUITE_P(
         BadCase{"TimeoutMissing", {"--game", "Half-Life", "--timeout"}, "--timeout"},
         BadCase{"FormatUnknown", {"--game", "Half-Life", "--format", "xml"}, "--format"},
         BadCase{"UnknownOption", {"--game", "Half-Life", "--verbose"}, "--verbose"},
-        BadCase{"StrayArgument", {"--game", "Half-Life", "127.0.0.1"}, "127.0.0.1"},
+        // A name is no target, and is never looked up.
+        BadCase{"StrayArgument", {"--game", "Half-Life", "localhost"}, "localhost"},
+        // The parser's own complaints, in the same form.
+        BadCase{"GameMissingValue", {"--game"}, "--game"},
+        BadCase{"SwitchGivenAValue", {"--game", "Half-Life", "--query=yes"}, "--query"},
+        BadCase{"OneDashLongName", {"--game", "Half-Life", "-timeout", "3"}, "-timeout"},
+        BadCase{"UnknownBeforeBadValue",
+                {"--game", "Half-Life", "--timeout", "0", "--verbose"},
+                "--verbose"},
+        // Of several bad values, the first given is named.
+        BadCase{"FirstBadValueNamed",
+                {"--game", "Half-Life", "--format", "xml", "--timeout", "0"},
+                "--format"},
+        BadCase{"RepeatedOptionBadEarlierValue",
+                {"--game", "Half-Life", "--timeout", "0", "--timeout", "3"},
+                "--timeout"},
         BadCase{"RateZero", {"--game", "Half-Life", "--query", "--rate", "0"}, "--rate"},
         BadCase{"RateWithoutAQuery", {"--game", "Half-Life", "--rate", "100"}, "--rate"},
         BadCase{"QueryTimeoutTooShort",
@@ -158,12 +182,102 @@ TEST(QueryOptions, DefaultsAndEverySetting) {
     EXPECT_EQ(set.options.packetsPerSecond, 5000);
     EXPECT_EQ(set.options.queryTimeoutMilliseconds, 250);
     EXPECT_EQ(set.options.retries, 0);
-    // The last port given for a game holds.
-    ASSERT_EQ(set.options.queryPorts.size(), 2u);
-    EXPECT_EQ(set.options.queryPorts[0].row, 3);
-    EXPECT_EQ(set.options.queryPorts[0].port, 27020);
-    EXPECT_EQ(set.options.queryPorts[1].row, 1);
-    EXPECT_EQ(set.options.queryPorts[1].port, 23005);
+    // The last port given for a game holds; games not named keep none.
+    const QueryPortChoices expected{std::nullopt, 23005, std::nullopt, 27020};
+    EXPECT_EQ(set.options.queryPorts, expected);
+}
+
+struct TargetCase {
+    const char* target;
+    std::array<int, 4> from;
+    std::array<int, 4> to;
+};
+
+TEST(Targets, FillTheOctetBoundsAsTheWindowsBoxes) {
+    const TargetCase cases[] = {
+        {"192.168.0-10.1-20", {192, 168, 0, 1}, {192, 168, 10, 20}},
+        {"127.0.0.1", {127, 0, 0, 1}, {127, 0, 0, 1}},
+        {"1.2.3.4-4", {1, 2, 3, 4}, {1, 2, 3, 4}},
+        {"010.0.0.0-255", {10, 0, 0, 0}, {10, 0, 0, 255}},
+        {"0-255.0.0.0", {0, 0, 0, 0}, {255, 0, 0, 0}},
+        {"10.0.16.0/20", {10, 0, 16, 0}, {10, 0, 31, 255}},
+        // Host bits below the prefix are ignored.
+        {"10.0.17.5/20", {10, 0, 16, 0}, {10, 0, 31, 255}},
+        {"10.200.7.7/9", {10, 128, 0, 0}, {10, 255, 255, 255}},
+        {"192.168.1.77/31", {192, 168, 1, 76}, {192, 168, 1, 77}},
+        {"192.168.1.77/32", {192, 168, 1, 77}, {192, 168, 1, 77}},
+        {"172.16.5.4/8", {172, 0, 0, 0}, {172, 255, 255, 255}},
+        {"8.8.8.8/0", {0, 0, 0, 0}, {255, 255, 255, 255}},
+    };
+    for (const TargetCase& c : cases) {
+        // Before or after the options alike.
+        for (const QStringList& arguments : {QStringList{c.target, "--game", "Half-Life"},
+                                             QStringList{"--game", "Half-Life", c.target}}) {
+            const ParsedScanOptions parsed = ParseScanOptions(arguments);
+            ASSERT_TRUE(parsed.ok()) << c.target << ": " << parsed.error.toStdString();
+            EXPECT_EQ(parsed.options.from, c.from) << c.target;
+            EXPECT_EQ(parsed.options.to, c.to) << c.target;
+        }
+    }
+}
+
+TEST(Targets, BadOnesAndClashesAreRefusedByName) {
+    const struct {
+        QStringList arguments;
+        std::vector<std::string> named;
+    } cases[] = {
+        {{"10.0.0.256"}, {"'10.0.0.256'"}},
+        {{"10.0.0.5-3"}, {"'10.0.0.5-3'"}},
+        {{"10.0.0.0/33"}, {"'10.0.0.0/33'"}},
+        {{"10.0.0/8"}, {"'10.0.0/8'"}},
+        {{"10.0.0.0/"}, {"'10.0.0.0/'"}},
+        {{"10.0.0.0/8/8"}, {"'10.0.0.0/8/8'"}},
+        {{"10.0.0.0/+8"}, {"'10.0.0.0/+8'"}},
+        {{"10.0.0-.0/8"}, {"'10.0.0-.0/8'"}},
+        {{"1.2.3.4-"}, {"'1.2.3.4-'"}},
+        {{"1.2.3.4-5-6"}, {"'1.2.3.4-5-6'"}},
+        {{"1.2.3.0004"}, {"'1.2.3.0004'"}},
+        {{"1.2.3"}, {"'1.2.3'"}},
+        {{"1.2.3.4.5"}, {"'1.2.3.4.5'"}},
+        {{"1.2.3.*"}, {"'1.2.3.*'"}},
+        {{""}, {"''"}},
+        // A leading dash makes it an option.
+        {{"-1.2.3.4"}, {"-1.2.3.4"}},
+        {{"10.0.0.1", "10.0.0.2"}, {"'10.0.0.1'", "'10.0.0.2'"}},
+        {{"10.0.0.0/24", "--from", "10.0.0.1"}, {"'10.0.0.0/24'", "--from"}},
+        {{"--to=10.0.0.9", "10.0.0.0/24"}, {"'10.0.0.0/24'", "--to"}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.arguments.join(' ').toStdString());
+        ExpectRefusedNaming(QStringList{"--game", "Half-Life"} + c.arguments, c.named);
+    }
+}
+
+TEST(Help, ListsTheCataloguesGamesAndFitsATerminal) {
+    const test::CommandResult result = test::RunCommand({"--help"});
+    ASSERT_EQ(result.status, 0) << result.err;
+    const QString help = QString::fromStdString(result.out);
+    // Line breaks may fall anywhere between words.
+    const QString words = help.simplified();
+    for (const GameFacts& game : GameCatalogue()) {
+        EXPECT_TRUE(words.contains('"' + game.commandName + "\" (" + game.initialPort + ')'))
+            << game.commandName.toStdString();
+        if (game.queryPort) {
+            EXPECT_TRUE(words.contains(game.commandName + " answers on " +
+                                       QString::number(*game.queryPort)))
+                << game.commandName.toStdString();
+        }
+    }
+    for (const char* heading : {"Usage: quorvalinth-scan", "\nOptions:\n", "\nStatus queries",
+                                "\nExit status: 0 when the scan ran, 2 for a bad option"}) {
+        EXPECT_TRUE(help.contains(heading)) << heading;
+    }
+    // The query options are listed under their own heading.
+    EXPECT_GT(help.indexOf("--query-port"), help.indexOf("\nStatus queries"));
+    EXPECT_LT(help.indexOf("--timeout"), help.indexOf("\nStatus queries"));
+    for (const QString& line : help.split('\n')) {
+        EXPECT_LE(line.size(), 79) << line.toStdString();
+    }
 }
 
 TEST(ProbeAddressText, OnlyPlainDottedQuadsAreConnected) {
