@@ -4,9 +4,11 @@
 #include <functional>
 #include <limits>
 
+#include "query/QueryRun.h"
 #include "scanner/DecimalText.h"
 #include "scanner/GameCatalogue.h"
 #include "scanner/IPv4Text.h"
+#include "scanner/RangeNotation.h"
 
 namespace qv {
 namespace {
@@ -316,7 +318,10 @@ const std::vector<DeclaredOption>& DeclaredOptions() {
                                   "UDP")),
             Option("rate", "PACKETS", Section::StatusQueries, ApplyRate,
                    QStringLiteral("query packets sent per second at most"),
-                   QString::number(defaults.packetsPerSecond)),
+                   QStringLiteral("as fast as the way to each place allows: up to %1 a second, "
+                                  "and on the local link within the free share of the kernel's "
+                                  "neighbour table")
+                       .arg(DefaultQueryPacketsPerSecond)),
             Option("query-timeout", "SECONDS", Section::StatusQueries, ApplyQueryTimeout,
                    QStringLiteral("seconds each ask waits for its reply, decimals allowed"),
                    SecondsText(defaults.queryTimeoutMilliseconds)),
@@ -372,67 +377,6 @@ QString ParserError(const QCommandLineParser& parser, const QStringList& argumen
     return text.simplified();
 }
 
-// One octet's bounds, "N" or "N-M", each 0 to 255 with at most three digits.
-std::optional<std::pair<int, int>> OctetBounds(QStringView text) {
-    auto octet = [](QStringView digits) { return ParseDecimal(digits, 0, 255, {.maxDigits = 3}); };
-    const qsizetype dash = text.indexOf(u'-');
-    const auto low = octet(dash < 0 ? text : text.left(dash));
-    const auto high = dash < 0 ? low : octet(text.mid(dash + 1));
-    if (!low || !high) return std::nullopt;
-    return std::pair<int, int>(static_cast<int>(*low), static_cast<int>(*high));
-}
-
-Quad Octets(std::uint32_t address) {
-    return {static_cast<int>(address >> 24), static_cast<int>((address >> 16) & 0xFF),
-            static_cast<int>((address >> 8) & 0xFF), static_cast<int>(address & 0xFF)};
-}
-
-// A target as scanner users write it, to the lowest and highest value of each octet: per-octet
-// ranges (192.168.0-10.1-20), a block with its prefix length (10.0.16.0/20, host bits ignored),
-// or one address. Fills `why` when the text is none of these.
-std::optional<std::pair<Quad, Quad>> ParseTarget(const QString& text, QString* why) {
-    const qsizetype slash = text.indexOf(QLatin1Char('/'));
-    if (slash >= 0) {
-        std::uint32_t address = 0;
-        if (!ParseIPv4(QStringView(text).left(slash), &address)) {
-            *why = QStringLiteral("a block is an address A.B.C.D, then / and the prefix length");
-            return std::nullopt;
-        }
-        const auto prefix = ParseDecimal(QStringView(text).mid(slash + 1), 0, 32, {.maxDigits = 2});
-        if (!prefix) {
-            *why = QStringLiteral("the prefix length after / is a whole number from 0 to 32");
-            return std::nullopt;
-        }
-        // A block's addresses share the prefix bits and take every value below them, so each
-        // octet runs over a range of its own and the per-octet bounds hold exactly the block.
-        const std::uint32_t mask = *prefix == 0 ? 0 : ~std::uint32_t{0} << (32 - *prefix);
-        return std::pair(Octets(address & mask), Octets(address | ~mask));
-    }
-    const QList<QStringView> parts = QStringView(text).split(u'.');
-    if (parts.size() != 4) {
-        *why = QStringLiteral("a target has four octets, each N or N-M from 0 to 255");
-        return std::nullopt;
-    }
-    Quad from{};
-    Quad to{};
-    for (std::size_t o = 0; o < 4; ++o) {
-        const auto bounds = OctetBounds(parts[static_cast<qsizetype>(o)]);
-        if (!bounds) {
-            *why = QStringLiteral("octet ") + Quoted(parts[static_cast<qsizetype>(o)].toString()) +
-                   QStringLiteral(" is not N or N-M from 0 to 255");
-            return std::nullopt;
-        }
-        if (bounds->first > bounds->second) {
-            *why = QStringLiteral("the octet range ") +
-                   parts[static_cast<qsizetype>(o)].toString() + QStringLiteral(" runs backwards");
-            return std::nullopt;
-        }
-        from[o] = bounds->first;
-        to[o] = bounds->second;
-    }
-    return std::pair(from, to);
-}
-
 // The positional arguments: one target at most, and not beside --from or --to.
 QString ApplyTargets(ScanOptions& o, const QStringList& targets, const QStringList& optionsGiven) {
     if (targets.isEmpty()) return QString();
@@ -448,7 +392,7 @@ QString ApplyTargets(ScanOptions& o, const QStringList& targets, const QStringLi
         }
     }
     QString why;
-    const auto range = ParseTarget(target, &why);
+    const auto range = ParseRangeNotation(target, &why);
     if (!range) return Quoted(target) + QStringLiteral(": not a target: ") + why;
     o.from = range->first;
     o.to = range->second;
@@ -512,7 +456,7 @@ QString OptionLines(Section section) {
 std::optional<std::array<int, 4>> ParseDottedQuad(const QString& text) {
     std::uint32_t address = 0;
     if (!ParseIPv4(text, &address)) return std::nullopt;
-    return Octets(address);
+    return OctetsOf(address);
 }
 
 ParsedScanOptions ParseScanOptions(const QStringList& arguments) {

@@ -31,7 +31,9 @@ struct ScanOptions {
     // Status queries over UDP: after the scan (query), or instead of it (findByQuery).
     bool query = false;
     bool findByQuery = false;
-    std::int32_t packetsPerSecond = 150;
+    // Query packets a second at most; 0 leaves the pace to the way to each place: up to the
+    // default ceiling, and on the link within the neighbour table's free share.
+    std::int32_t packetsPerSecond = 0;
     std::int32_t queryTimeoutMilliseconds = 1000;
     std::int32_t retries = 1;
     // A query port chosen on the command line, by game index; empty for a game left alone.

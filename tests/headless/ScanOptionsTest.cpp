@@ -169,7 +169,7 @@ TEST(QueryOptions, DefaultsAndEverySetting) {
     ASSERT_TRUE(plain.ok());
     EXPECT_FALSE(plain.options.query);
     EXPECT_FALSE(plain.options.findByQuery);
-    EXPECT_EQ(plain.options.packetsPerSecond, 150);
+    EXPECT_EQ(plain.options.packetsPerSecond, 0) << "the pace is the kernel's";
     EXPECT_EQ(plain.options.queryTimeoutMilliseconds, 1000);
     EXPECT_EQ(plain.options.retries, 1);
 

@@ -1,0 +1,25 @@
+#pragma once
+
+#include <QString>
+#include <array>
+#include <cstdint>
+#include <optional>
+#include <utility>
+
+namespace qv {
+
+// Four octets, leftmost first.
+using OctetQuad = std::array<int, 4>;
+
+// The octets of an address (host byte order).
+OctetQuad OctetsOf(std::uint32_t address);
+
+// A range as scanner users write it, to the lowest and highest value of each octet (the window's
+// own model of a range): per-octet ranges such as 192.168.0-10.1-20, a block with its prefix
+// length such as 10.0.16.0/20 (host bits are ignored: a block's octets each run over a range of
+// their own, so the bounds hold exactly the block), or one address. Never a name lookup. Fills
+// `why` when the text is none of these.
+std::optional<std::pair<OctetQuad, OctetQuad>> ParseRangeNotation(const QString& text,
+                                                                  QString* why);
+
+}  // namespace qv
