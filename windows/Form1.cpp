@@ -1,7 +1,12 @@
 #include "windows/Form1.h"
 
 #include <QCheckBox>
+#include <QClipboard>
+#include <QContextMenuEvent>
 #include <QCoreApplication>
+#include <QGuiApplication>
+#include <QItemSelectionModel>
+#include <QKeyEvent>
 #include <QLineEdit>
 #include <QMouseEvent>
 #include <QPainter>
@@ -11,13 +16,19 @@
 #include "assets/Assets.h"
 #include "net/EpollProbeSet.h"
 #include "net/SystemTickClock.h"
+#include "net/UdpDatagramSocket.h"
 #include "platform/ReportList.h"
+#include "query/StatusQueryService.h"
+#include "scanner/AddressRange.h"
+#include "scanner/FoundServerCsv.h"
 #include "scanner/GameCatalogue.h"
 #include "scanner/Scanner.h"
 #include "windows/Form2.h"
 #include "windows/FormLook.h"
+#include "windows/FoundRowAddress.h"
 #include "windows/GameCheckBox.h"
 #include "windows/GlyphAccessible.h"
+#include "windows/ListMenu.h"
 #include "windows/PictureBox.h"
 #include "windows/Pictures.h"
 #include "windows/ProgressLabel.h"
@@ -25,6 +36,7 @@
 #include "windows/ShownRows.h"
 #include "windows/VersionText.h"
 #include "windows/WindowDrag.h"
+#include "windows/WindowSettings.h"
 #include "windows/XpButtonWidget.h"
 
 namespace qv {
@@ -56,6 +68,11 @@ Form1::Form1(QWidget* parent)
     ui_.AttachListModel(new ShownRows(listItems_, this));
     winsock1_->setObjectName(QStringLiteral("Winsock1(0)"));
     scanner_ = std::make_unique<Scanner>(*this, *winsock1_, *listItems_, *clock_);
+    // The socket is made when a run starts: a window whose user never asks opens none.
+    queries_ = std::make_unique<StatusQueryService>(
+        *this, *listItems_, *clock_, [] { return std::make_unique<UdpDatagramSocket>(); });
+    listMenu_ = new ListMenu(this);
+    listMenu_->mnuAskAfterScan->setChecked(ReadAskAfterEveryScan());
     ConnectHandlers();
     connect(drag_, &WindowDrag::Begun, this, &Form1::WindowDragBegun);
 }
@@ -88,6 +105,16 @@ void Form1::ConnectHandlers() {
     connect(ui_.Image2, &PictureBox::AccessiblePressed, this, &Form1::Image1_Click);
     connect(ui_.Image3, &PictureBox::AccessiblePressed, this, &Form1::Image3_Click);
     connect(ui_.Image4, &PictureBox::AccessiblePressed, this, &Form1::Image3_Click);
+
+    // The list's own events are watched for its context menu: the view and its viewport each get
+    // a share of them (the pointer's on the viewport, the keyboard's on the view).
+    ui_.ListView1->installEventFilter(this);
+    ui_.ListView1->viewport()->installEventFilter(this);
+    connect(listMenu_->mnuAskServers, &QAction::triggered, this, &Form1::mnuAskServers_Click);
+    connect(listMenu_->mnuFindServers, &QAction::triggered, this, &Form1::mnuFindServers_Click);
+    connect(listMenu_->mnuAskAfterScan, &QAction::triggered, this, &Form1::mnuAskAfterScan_Click);
+    connect(listMenu_->mnuCopyAddress, &QAction::triggered, this, &Form1::mnuCopyAddress_Click);
+    connect(listMenu_->mnuCopyList, &QAction::triggered, this, &Form1::mnuCopyList_Click);
 }
 
 void Form1::SetSplash(std::unique_ptr<Form2> splash) {
@@ -131,13 +158,95 @@ void Form1::BuildAddressList() {
 }
 
 void Form1::VykXpButton1_Click() {
+    // A click while a run goes on comes back from the scanner at once, and must not touch the
+    // queries that the run's own click will start.
+    if (scanner_->ScanBusy) {
+        scanner_->Refresh();
+        return;
+    }
+    // A new run empties the list: queries about the old rows have nothing left to fill.
+    queries_->Stop();
     scanner_->Refresh();
+    // An octet box edited during the run replaced the list the run went on with: the list as the
+    // run left it is the one it covered last.
+    AskAfterScan(scanner_->addressList);
 }
+
 void Form1::VykXpButton2_Click() {
+    // With nothing listed there is no run, and so nothing to follow it.
+    if (scanner_->ScanBusy || listItems_->Count() == 0) {
+        scanner_->QuickRefresh();
+        return;
+    }
+    // The run goes over the addresses listed now and empties the list first: they are read here,
+    // the way the scanner reads them, so that the servers that answer only their query are asked
+    // again too.
+    std::vector<QString> listed;
+    listed.reserve(static_cast<std::size_t>(listItems_->Count()));
+    for (int row = 1; row <= listItems_->Count(); ++row)
+        listed.push_back(listItems_->SubItem(row, IPSubItem));
+    queries_->Stop();
     scanner_->QuickRefresh();
+    AskAfterScan(AddressList::FromEntries(std::move(listed)));
 }
+
 void Form1::VykXpButton3_Click() {
     scanner_->Cancel();
+    queries_->Stop();
+}
+
+void Form1::AskAfterScan(const AddressList& targets) {
+    if (scanner_->CancelRequested || !listMenu_->mnuAskAfterScan->isChecked()) return;
+    queries_->Sweep(targets, QuerySettings{});
+}
+
+void Form1::ListView1_ContextMenu(QPoint viewportPosition, bool fromKeyboard) {
+    QTreeView* const list = ui_.ListView1;
+    QModelIndex row;
+    QPoint at = viewportPosition;
+    if (fromKeyboard) {
+        const QItemSelectionModel* selection = list->selectionModel();
+        row = selection->isRowSelected(list->currentIndex().row())
+                  ? list->currentIndex()
+                  : selection->selectedRows().value(0);
+        // Below the row it concerns when that is in sight, else at the list's top-left corner.
+        const QRect shown = row.isValid() ? list->visualRect(row) : QRect();
+        at = list->viewport()->rect().contains(shown.bottomLeft()) ? shown.bottomLeft()
+                                                                   : QPoint(0, 0);
+    } else {
+        row = list->indexAt(viewportPosition);
+    }
+    // The view's row n is the list's row n + 1.
+    menuRowAddress_ =
+        row.isValid() ? FoundRowAddress(*listItems_, row.row() + 1, *this) : std::nullopt;
+    listMenu_->mnuCopyAddress->setEnabled(menuRowAddress_.has_value());
+    // Not exec(): a scan runs its loop through the event loop, and must go on while the menu is
+    // open.
+    listMenu_->popup(list->viewport()->mapToGlobal(at));
+    // From the keyboard the first item is lit at once, as menus opened by keys are, so that the
+    // arrow keys start from it and a screen reader announces it.
+    if (fromKeyboard) listMenu_->setActiveAction(listMenu_->mnuAskServers);
+}
+
+void Form1::mnuAskServers_Click() {
+    queries_->AskListedRows(QuerySettings{});
+}
+
+void Form1::mnuFindServers_Click() {
+    // The boxes themselves: during a Quick refresh the scanner's list holds the listed addresses.
+    queries_->Sweep(AddressListFromBoxes(*this), QuerySettings{});
+}
+
+void Form1::mnuAskAfterScan_Click() {
+    WriteAskAfterEveryScan(listMenu_->mnuAskAfterScan->isChecked());
+}
+
+void Form1::mnuCopyAddress_Click() {
+    if (menuRowAddress_) QGuiApplication::clipboard()->setText(*menuRowAddress_);
+}
+
+void Form1::mnuCopyList_Click() {
+    QGuiApplication::clipboard()->setText(FoundServerCsv(*listItems_));
 }
 
 void Form1::Form_MouseDown(Qt::MouseButton button, QPointF globalPosition) {
@@ -226,6 +335,32 @@ void Form1::mousePressEvent(QMouseEvent* event) {
 void Form1::mouseMoveEvent(QMouseEvent* event) {
     Form_MouseMove();
     event->accept();
+}
+
+void Form1::closeEvent(QCloseEvent* event) {
+    queries_->Stop();
+    QWidget::closeEvent(event);
+}
+
+bool Form1::eventFilter(QObject* watched, QEvent* event) {
+    QTreeView* const list = ui_.ListView1;
+    if (watched != list && watched != list->viewport()) return QWidget::eventFilter(watched, event);
+    if (event->type() == QEvent::ContextMenu) {
+        const auto* request = static_cast<QContextMenuEvent*>(event);
+        const QPoint position =
+            watched == list ? list->viewport()->mapFrom(list, request->pos()) : request->pos();
+        ListView1_ContextMenu(position, request->reason() != QContextMenuEvent::Mouse);
+        return true;
+    }
+    // The Menu key comes as a context-menu request from the platform; Shift+F10 does not.
+    if (event->type() == QEvent::KeyPress && watched == list) {
+        const auto* key = static_cast<QKeyEvent*>(event);
+        if (key->key() == Qt::Key_F10 && key->modifiers() == Qt::ShiftModifier) {
+            ListView1_ContextMenu(QPoint(), true);
+            return true;
+        }
+    }
+    return QWidget::eventFilter(watched, event);
 }
 
 }  // namespace qv

@@ -4,7 +4,9 @@
 #include <QWidget>
 #include <functional>
 #include <memory>
+#include <optional>
 
+#include "scanner/AddressList.h"
 #include "scanner/ScannerForms.h"
 #include "windows/Form1Layout.h"
 
@@ -14,14 +16,18 @@ namespace qv {
 
 class EpollProbeSet;
 class Form2;
+class ListMenu;
 class ReportList;
 class Scanner;
+class StatusQueryService;
 class SystemTickClock;
 class WindowDrag;
 
 // The main window: a borderless, picture-skinned window of fixed size that hosts the scanner. It
 // owns the scanner state, the probe set `Winsock1` and the found-server rows of `ListView1`, and
-// gives the scanner its controls through ScannerForms.
+// gives the scanner its controls through ScannerForms. The list's context menu runs the games'
+// status queries beside the window, on its event loop; nothing but the TCP probes is sent unless
+// the user asks for them there.
 class Form1 : public QWidget, public ScannerForms {
     Q_OBJECT
 public:
@@ -64,6 +70,16 @@ public:
     void Image1_Click();
     void Image3_Click();
 
+    // The found-server list's context menu: a right click on the list opens it, and so do the Menu
+    // key and Shift+F10 while the list has the focus. `viewportPosition` is where the pointer was
+    // in the list's viewport; a menu from the keyboard concerns the selected row instead.
+    void ListView1_ContextMenu(QPoint viewportPosition, bool fromKeyboard);
+    void mnuAskServers_Click();
+    void mnuFindServers_Click();
+    void mnuAskAfterScan_Click();
+    void mnuCopyAddress_Click();
+    void mnuCopyList_Click();
+
     // ScannerForms
     int LastGameRow() const override;
     TickState GameTick(int row) const override;
@@ -78,6 +94,8 @@ public:
     Scanner& Scanner1() { return *scanner_; }
     EpollProbeSet& Winsock1() { return *winsock1_; }
     ReportList& ListItems() { return *listItems_; }
+    ListMenu& ListMenu1() { return *listMenu_; }
+    StatusQueryService& Queries() { return *queries_; }
 
     // How the program ends from the close glyph: at once, with status 0, nothing closed in order.
     // Tests put something harmless here.
@@ -94,9 +112,14 @@ protected:
     void paintEvent(QPaintEvent* event) override;
     void mousePressEvent(QMouseEvent* event) override;
     void mouseMoveEvent(QMouseEvent* event) override;
+    void closeEvent(QCloseEvent* event) override;
+    bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
     void BuildAddressList();
+    // After a scan run that was not cancelled, when the user chose so: one sweep over the run's
+    // targets fills the rows the run listed and adds the servers that answer only their query.
+    void AskAfterScan(const AddressList& targets);
     void BeginWindowDrag(Qt::MouseButton button, QPointF globalPosition);
     void UnloadSplash();
     void ConnectHandlers();
@@ -107,6 +130,10 @@ private:
     EpollProbeSet* winsock1_;
     ReportList* listItems_;
     std::unique_ptr<Scanner> scanner_;
+    std::unique_ptr<StatusQueryService> queries_;
+    ListMenu* listMenu_;
+    // What "Copy address" copies: the address of the row the menu was opened for, read then.
+    std::optional<QString> menuRowAddress_;
     WindowDrag* drag_;
     std::unique_ptr<Form2> splash_;
     bool loaded_ = false;

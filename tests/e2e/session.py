@@ -49,6 +49,7 @@ class Session:
         self.window_manager = ""
         self._output = None
         self._temporary = []
+        self._config_home = None
 
     # --- services -------------------------------------------------------------------------
 
@@ -97,8 +98,18 @@ class Session:
             raise RuntimeError("%s did not take the screen (status %s)" % (name, manager.poll()))
         self.window_manager = name
 
+    def config_home(self):
+        """The program's configuration folder (XDG_CONFIG_HOME) for this session: a temporary one,
+        so that a test neither reads nor leaves a user's settings. Kept across restarts of the
+        program within the session, as a user's is."""
+        if self._config_home is None:
+            self._config_home = tempfile.mkdtemp(prefix="quorvalinth-config-")
+            self._temporary.append(self._config_home)
+        return self._config_home
+
     def start_program(self, extra_env=None):
         env = dict(os.environ)
+        env["XDG_CONFIG_HOME"] = self.config_home()
         env["QUORVALINTH_LOCAL_ADDRESS"] = LOCAL_ADDRESS
         env["QT_LINUX_ACCESSIBILITY_ALWAYS_ON"] = "1"
         env.pop("QT_QPA_PLATFORM", None)
@@ -151,6 +162,7 @@ class Session:
         for folder in self._temporary:
             shutil.rmtree(folder, ignore_errors=True)
         self._temporary = []
+        self._config_home = None
 
     def _spawn(self, argv, group=True, **kwargs):
         kwargs.setdefault("stdout", subprocess.DEVNULL)

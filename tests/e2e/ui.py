@@ -6,6 +6,7 @@ import re
 import time
 
 import pyatspi
+from gi.repository import GLib
 
 import session
 
@@ -49,6 +50,55 @@ def press(accessible):
 
 def text_of(accessible):
     return accessible.queryText().getText(0, -1)
+
+
+def menu_item(menu, text):
+    for item in menu:
+        if item is not None and item.name == text and item.getRoleName() == "menu item":
+            return item
+    raise LookupError("no menu item %r in %r" % (text, [item.name for item in menu]))
+
+
+def is_enabled(accessible):
+    return accessible.getState().contains(pyatspi.STATE_ENABLED)
+
+
+def is_checked(accessible):
+    return accessible.getState().contains(pyatspi.STATE_CHECKED)
+
+
+class MenuWatcher:
+    """Popup menus as a screen reader finds them: a menu is a window of its own that is no child
+    of the main window, and AT-SPI announces it with its "showing" state when it opens."""
+
+    def __init__(self):
+        self._shown = []
+        pyatspi.Registry.registerEventListener(self._showing, "object:state-changed:showing")
+
+    def _showing(self, event):
+        if event.detail1 and event.source is not None and \
+                event.source.getRoleName() == "popup menu":
+            self._shown.append(event.source)
+
+    def reset(self):
+        self._pump()
+        self._shown = []
+
+    def wait(self, timeout=5):
+        deadline = time.monotonic() + timeout
+        while not self._shown and time.monotonic() < deadline:
+            self._pump()
+            time.sleep(0.01)
+        return self._shown[-1] if self._shown else None
+
+    @staticmethod
+    def _pump():
+        context = GLib.MainContext.default()
+        while context.iteration(False):
+            pass
+
+
+_menu_watcher = None
 
 
 class MainWindow:
@@ -191,6 +241,40 @@ class MainWindow:
                 return limit
             worst = max(worst, time.monotonic() - started)
         return worst
+
+    # --- the found-server list's context menu ---------------------------------------------
+
+    @property
+    def menus(self):
+        # One for the whole script, made on first use: a listener makes the program send those
+        # events, which the scripts that never open a menu do without.
+        global _menu_watcher
+        if _menu_watcher is None:
+            _menu_watcher = MenuWatcher()
+        return _menu_watcher
+
+    def open_menu(self, how, row=None):
+        """Opens the list's context menu and returns it as AT-SPI shows it. `how` is "click" (a
+        right click on view row `row`, or below the rows when None) or the keys to press while
+        the list has the focus ("Menu", "shift+F10")."""
+        self.menus.reset()
+        if how == "click":
+            table = self.list_view().queryTable()
+            if row is None:
+                x, y, w, h = extents(self.list_view())
+                self.session.click_at(x + w // 2, y + h - 30, 3)
+            else:
+                self.session.click_at(*centre(table.getAccessibleAt(row, 0)), 3)
+        else:
+            self.session.xdotool("key", "--clearmodifiers", how)
+        menu = self.menus.wait()
+        if menu is None:
+            raise AssertionError("no menu appeared after %s" % how)
+        return menu
+
+    def choose(self, menu, text):
+        """Clicks a menu item with the real pointer."""
+        self.session.click_at(*centre(menu_item(menu, text)))
 
     def wait_scan_end(self, expected_scanned, timeout=60):
         """Waits until the scanned count reaches `expected_scanned` and holds still."""

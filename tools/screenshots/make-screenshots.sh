@@ -1,16 +1,18 @@
 #!/usr/bin/env bash
-# Redraws the README's pictures after a change of look: the main window on a private Xvfb, and the
+# Redraws the README's pictures after a change of look: the main window on a private Xvfb, the
+# found-server list's context menu over a few servers that answered their status query, and the
 # five button looks from the button gallery.
 #   tools/screenshots/make-screenshots.sh [BUILD_DIR]      (default: build)
-# Needs xvfb and x11-apps (xwd); writes docs/main-window.png and docs/button-*.png.
+# Needs xvfb, x11-apps (xwd) and xdotool; writes docs/main-window.png, docs/context-menu.png and
+# docs/button-*.png. The servers are fakes on loopback addresses; nothing else is sent anywhere.
 set -euo pipefail
 root=$(cd "$(dirname "$(readlink -f "$0")")/../.." && pwd)
 build=$(readlink -f "${1:-$root/build}")
 out=$root/docs
 mkdir -p "$out"
 work=$(mktemp -d)
-trap 'kill $xvfb $app 2>/dev/null || true; rm -rf "$work"' EXIT
-xvfb="" app=""
+trap 'kill $xvfb $app $servers 2>/dev/null || true; rm -rf "$work"' EXIT
+xvfb="" app="" servers=""
 
 Xvfb -displayfd 3 -screen 0 1024x768x24 -nolisten tcp 3>"$work/display" >/dev/null 2>&1 &
 xvfb=$!
@@ -21,16 +23,47 @@ done
 export DISPLAY=":$(tr -dc 0-9 <"$work/display")"
 unset QT_QPA_PLATFORM
 
-# Pinned to loopback, so the suggested range shown is 127.0.0.1 to 127.0.10.20.
-QUORVALINTH_LOCAL_ADDRESS=127.0.3.9 "$build/quorvalinth" >/dev/null 2>&1 &
+# Pinned to loopback, so the suggested range shown is 127.0.0.1 to 127.0.10.20. Settings of its
+# own, so the menu shows the choices as a new user has them.
+XDG_CONFIG_HOME=$work/config QUORVALINTH_LOCAL_ADDRESS=127.0.3.9 "$build/quorvalinth" >/dev/null 2>&1 &
 app=$!
 sleep 2
 # The program centres its 470 x 302 window itself on the 1024 x 768 screen.
 xwd -root -silent >"$work/screen.xwd"
 python3 "$root/tools/screenshots/xwd2png.py" "$work/screen.xwd" "$out/main-window.png" 277 233 470 302
 
+# Three Counter Strike servers inside the range, a scan, their names asked, and the menu opened on
+# the second row. Window-relative places: the first game's check box at (344, 104), Refresh at
+# (56, 283), the list's rows from (60, 100) down.
+python3 - "$root/tests/e2e" <<'PY' &
+import signal, sys, time
+sys.path.insert(0, sys.argv[1])
+import fakeservers, session
+listeners, servers = session.Listeners(), fakeservers.QueryServers()
+for host, name, players in ((4, "Upstairs dust2", 7), (12, "Kitchen office", 3),
+                            (17, "Basement aztec", 11)):
+    listeners.listen("127.0.3.%d" % host, 27015)
+    servers.source("127.0.3.%d" % host, 27015, name, players, 16)
+signal.signal(signal.SIGTERM, lambda *_: sys.exit(0))
+time.sleep(60)
+PY
+servers=$!
+sleep 1
+at() { xdotool mousemove $((277 + $1)) $((233 + $2)) click "${3:-1}"; }
+at 344 104
+at 56 283
+sleep 3
+at 60 100 3
+sleep 0.5
+xdotool key Down Return
+sleep 2
+at 60 114 3
+sleep 0.5
+python3 "$root/tools/screenshots/xgrab2png.py" "$out/context-menu.png" 277 233 470 302
+kill $servers
+
 "$build/xpbutton-gallery" "$work/gallery" 97x23 >/dev/null
 for look in normal hovered focused pressed disabled; do
     cp "$work/gallery/97x23/$look.png" "$out/button-$look.png"
 done
-echo "wrote $out/main-window.png and $out/button-{normal,hovered,focused,pressed,disabled}.png"
+echo "wrote $out/main-window.png, $out/context-menu.png and $out/button-{normal,hovered,focused,pressed,disabled}.png"

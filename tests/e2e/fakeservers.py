@@ -1,0 +1,102 @@
+"""Game servers' status queries on loopback: UDP sockets that answer A2S_INFO (the Source engine's
+query, on the game port) or GameSpy's \\status\\ (Battlefield 1942's, on its own query port) the
+way real servers lay out their replies, or that only count what reaches them. One thread serves
+them all; every datagram received is counted per socket, so a test can tell whether the window
+sent anything at all."""
+
+import selectors
+import socket
+import struct
+import threading
+
+SOURCE_INFO_REQUEST = b"\xff\xff\xff\xffTSource Engine Query\x00"
+GAMESPY_STATUS_REQUEST = b"\\status\\"
+# Battlefield 1942 answers its query here unless its server was started with another port. A
+# test binds it on an address of its own in 127.0.0.0/8, where nothing else is.
+GAMESPY_QUERY_PORT = 23000
+
+
+def source_info(name, players, max_players):
+    """A2S_INFO's reply, type 'I', as a Source server sends it."""
+    def string(text):
+        return text.encode() + b"\x00"
+    return (b"\xff\xff\xff\xffI" + bytes([17]) + string(name) + string("de_dust2")
+            + string("cstrike") + string("Counter-Strike: Source") + struct.pack("<H", 240)
+            + bytes([players, max_players, 0]) + b"dl" + bytes([0, 1]) + string("1.0.0.71"))
+
+
+def gamespy_status(name, players, max_players):
+    """A GameSpy status reply in one packet, as Battlefield 1942 sends a short one."""
+    pairs = [("gamename", "bfield1942"), ("gamever", "v1.612"), ("hostname", name),
+             ("hostport", "14567"), ("mapname", "Wake Island"), ("gametype", "conquest"),
+             ("numplayers", str(players)), ("maxplayers", str(max_players))]
+    body = "".join("\\%s\\%s" % pair for pair in pairs)
+    return (body + "\\final\\\\queryid\\37.1").encode()
+
+
+class QueryServers:
+    def __init__(self):
+        self._selector = selectors.DefaultSelector()
+        self._sockets = []
+        self._lock = threading.Lock()
+        self._counts = {}
+        self._stop = threading.Event()
+        self._thread = None
+
+    def source(self, address, port, name, players, max_players):
+        self._add(address, port, lambda request: source_info(name, players, max_players)
+                  if request.startswith(SOURCE_INFO_REQUEST) else None)
+
+    def gamespy(self, address, port, name, players, max_players):
+        self._add(address, port, lambda request: gamespy_status(name, players, max_players)
+                  if request == GAMESPY_STATUS_REQUEST else None)
+
+    def silent(self, address, port):
+        """Counts what arrives and never answers; returns the port (a free one for 0). Address
+        "0.0.0.0" takes the port on every local address, so that one socket sees a sweep of a
+        whole loopback range."""
+        return self._add(address, port, lambda request: None)
+
+    def received(self, address, port):
+        with self._lock:
+            return self._counts.get((address, port), 0)
+
+    def total_received(self):
+        with self._lock:
+            return sum(self._counts.values())
+
+    def _add(self, address, port, answer):
+        assert address.startswith("127.") or address == "0.0.0.0", "fakes stay on loopback"
+        server = socket.socket(socket.AF_INET, socket.SOCK_DGRAM)
+        server.bind((address, port))
+        server.setblocking(False)
+        self._sockets.append(server)
+        self._selector.register(server, selectors.EVENT_READ, ((address, port), answer))
+        if self._thread is None:
+            self._thread = threading.Thread(target=self._serve, daemon=True)
+            self._thread.start()
+        return server.getsockname()[1]
+
+    def _serve(self):
+        while not self._stop.is_set():
+            for key, _ in self._selector.select(timeout=0.05):
+                where, answer = key.data
+                try:
+                    request, sender = key.fileobj.recvfrom(4096)
+                except OSError:
+                    continue
+                with self._lock:
+                    self._counts[where] = self._counts.get(where, 0) + 1
+                reply = answer(request)
+                # Replies go back only to loopback senders: the window asks from 127.0.0.1.
+                if reply is not None and sender[0].startswith("127."):
+                    key.fileobj.sendto(reply, sender)
+
+    def close(self):
+        self._stop.set()
+        if self._thread:
+            self._thread.join()
+        for server in self._sockets:
+            self._selector.unregister(server)
+            server.close()
+        self._sockets = []

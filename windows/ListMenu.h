@@ -1,0 +1,26 @@
+#pragma once
+
+#include <QMenu>
+
+class QAction;
+
+namespace qv {
+
+// The context menu of the found-server list (`ListView1`): the games' status queries, the choice
+// to run them after every scan, and copies of a row's address or of the whole list. It only offers
+// the items; the main window's handlers act on them. Qt's own menu in the window's font: the
+// window has no menu bar whose look it would have to match.
+class ListMenu : public QMenu {
+    Q_OBJECT
+public:
+    explicit ListMenu(QWidget* parent);
+
+    QAction* mnuAskServers = nullptr;
+    QAction* mnuFindServers = nullptr;
+    // A check item; its tick is the stored choice, set by the main window.
+    QAction* mnuAskAfterScan = nullptr;
+    QAction* mnuCopyAddress = nullptr;
+    QAction* mnuCopyList = nullptr;
+};
+
+}  // namespace qv
