@@ -174,14 +174,19 @@ void Scanner::Winsock1_Connect(ProbeIndex p) {
     probes_.Close(p);
 }
 
-void Scanner::QuickRefresh() {
-    const int rows = foundServers_.Count();
-    if (rows == 0) return;
-    const AddressList saved = addressList;
+AddressList Scanner::ListedAddresses() const {
     std::vector<QString> entries;
-    entries.reserve(static_cast<std::size_t>(rows));
-    for (int k = 1; k <= rows; ++k) entries.push_back(foundServers_.SubItem(k, IPSubItem));
-    addressList = AddressList::FromEntries(std::move(entries));
+    entries.reserve(static_cast<std::size_t>(foundServers_.Count()));
+    for (int k = 1; k <= foundServers_.Count(); ++k) {
+        entries.push_back(foundServers_.SubItem(k, IPSubItem));
+    }
+    return AddressList::FromEntries(std::move(entries));
+}
+
+void Scanner::QuickRefresh() {
+    if (foundServers_.Count() == 0) return;
+    const AddressList saved = addressList;
+    addressList = ListedAddresses();
     const std::uint64_t rebuildsBefore = rebuilds_;
     Refresh();
     addressList = saved;

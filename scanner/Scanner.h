@@ -41,6 +41,8 @@ public:
     void Refresh();
     // Click of VykXpButton2 ("Quick refresh"): a run over the addresses already in the list.
     void QuickRefresh();
+    // The targets of a quick refresh: the IP of every listed row, in the list's order.
+    AddressList ListedAddresses() const;
     // Click of VykXpButton3 ("Cancel").
     void Cancel() { CancelRequested = true; }
 

@@ -178,16 +178,12 @@ void Form1::VykXpButton2_Click() {
         scanner_->QuickRefresh();
         return;
     }
-    // The run goes over the addresses listed now and empties the list first: they are read here,
-    // the way the scanner reads them, so that the servers that answer only their query are asked
-    // again too.
-    std::vector<QString> listed;
-    listed.reserve(static_cast<std::size_t>(listItems_->Count()));
-    for (int row = 1; row <= listItems_->Count(); ++row)
-        listed.push_back(listItems_->SubItem(row, IPSubItem));
+    // The run goes over the addresses listed now and empties the list first: they are taken
+    // here, so that the servers that answer only their query are asked again too.
+    const AddressList listed = scanner_->ListedAddresses();
     queries_->Stop();
     scanner_->QuickRefresh();
-    AskAfterScan(AddressList::FromEntries(std::move(listed)));
+    AskAfterScan(listed);
 }
 
 void Form1::VykXpButton3_Click() {
