@@ -316,6 +316,51 @@ TEST(ProgressMeter, SaysWhatHoldsThePace) {
     std::free(buffer);
 }
 
+// A sweep of status queries shows its asks and its pace in asks a second, and which of its own
+// limits held it: the neighbour table, the default ceiling, --rate or the kernel's full queue.
+TEST(ProgressMeter, SweepLineSaysAsksAndWhatHoldsThem) {
+    ProgressMeter::Figures sweep;
+    sweep.asks = true;
+    sweep.scanned = 1024;
+    sweep.total = 4096;
+    sweep.probes = 1100;
+    sweep.found = 2;
+    sweep.inFlight = 896;
+    EXPECT_EQ(ProgressMeter::Line(sweep, 9876.4, ProgressMeter::Holder::Ceiling).toStdString(),
+              "[#######.......................] 1024/4096 addresses  1100 asks  2 answered  "
+              "9876 asks/s  896 in flight  held by the ceiling");
+
+    char* buffer = nullptr;
+    std::size_t size = 0;
+    std::FILE* stream = open_memstream(&buffer, &size);
+    ProgressMeter meter(stream, true);
+    const struct {
+        std::int64_t neighbour, ceiling, rate, queue;
+        const char* heldBy;
+    } steps[] = {
+        {0, 0, 0, 0, "held by nothing"},
+        {5, 40, 0, 0, "held by the ceiling"},
+        {90, 41, 0, 0, "held by the neighbour table"},
+        {90, 41, 7, 9, "held by the kernel's queue"},
+        {90, 41, 30, 9, "held by --rate"},
+    };
+    for (const auto& step : steps) {
+        while (!meter.Due()) std::this_thread::sleep_for(std::chrono::milliseconds(5));
+        std::fflush(stream);
+        const std::size_t before = size;
+        sweep.neighbourWaits = step.neighbour;
+        sweep.ceilingWaits = step.ceiling;
+        sweep.rateWaits = step.rate;
+        sweep.queueWaits = step.queue;
+        meter.Update(sweep);
+        std::fflush(stream);
+        const std::string line(buffer + before, size - before);
+        EXPECT_NE(line.find(std::string(step.heldBy) + "\x1b[K"), std::string::npos) << line;
+    }
+    std::fclose(stream);
+    std::free(buffer);
+}
+
 // The installed program: its options reach the entry function, and its streams stay clean.
 TEST(ScanProgram, VersionAndBadOptionThroughTheRealBinary) {
     QProcess version;
