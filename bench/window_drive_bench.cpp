@@ -9,6 +9,7 @@
 #include <QTest>
 #include <cstdio>
 
+#include "BenchOptions.h"
 #include "headless/ResultWriter.h"
 #include "headless/ScanOptions.h"
 #include "net/DescriptorLimit.h"
@@ -31,13 +32,9 @@ void TypeInto(QLineEdit* box, const QString& text) {
 int main(int argc, char** argv) {
     qv::RaiseDescriptorLimit();
     QApplication app(argc, argv);
-    const qv::ParsedScanOptions parsed = qv::ParseScanOptions(QApplication::arguments().mid(1));
-    if (!parsed.ok() || !parsed.options.from || !parsed.options.to) {
-        std::fprintf(stderr, "bench-window-drive: %s\n",
-                     parsed.ok() ? "--from and --to are required" : qPrintable(parsed.error));
-        return 2;
-    }
-    const qv::ScanOptions& o = parsed.options;
+    const std::optional<qv::ScanOptions> options = qv::BenchRangeOptions("bench-window-drive");
+    if (!options) return 2;
+    const qv::ScanOptions& o = *options;
     qv::Form1 form1;
     form1.Show();
     QApplication::processEvents();

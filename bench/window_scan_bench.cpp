@@ -4,37 +4,34 @@
 #include <QApplication>
 #include <cstdio>
 
+#include "BenchOptions.h"
 #include "WidgetForms.h"
 #include "headless/ResultWriter.h"
 #include "headless/ScanOptions.h"
 #include "net/DescriptorLimit.h"
 #include "net/EpollProbeSet.h"
-#include "platform/ReportList.h"
 #include "net/SystemTickClock.h"
+#include "platform/ReportList.h"
 #include "scanner/AddressRange.h"
 #include "scanner/Scanner.h"
 
 int main(int argc, char** argv) {
     qv::RaiseDescriptorLimit();
     QApplication app(argc, argv);
-    const qv::ParsedScanOptions parsed = qv::ParseScanOptions(QApplication::arguments().mid(1));
-    if (!parsed.ok() || !parsed.options.from || !parsed.options.to) {
-        std::fprintf(stderr, "bench-window-scan: %s\n",
-                     parsed.ok() ? "--from and --to are required" : qPrintable(parsed.error));
-        return 2;
-    }
+    const std::optional<qv::ScanOptions> options = qv::BenchRangeOptions("bench-window-scan");
+    if (!options) return 2;
     qv::EpollProbeSet winsock1;
     qv::ReportList listView1;
     qv::WidgetForms form(&listView1);
     const qv::SystemTickClock clock;
     qv::Scanner scanner(form, winsock1, listView1, clock);
     form.onBoxChange = [&scanner] { scanner.BuildAddressList(); };
-    scanner.ProbeTimeoutSeconds = parsed.options.timeoutSeconds;
+    scanner.ProbeTimeoutSeconds = options->timeoutSeconds;
     for (int o = 0; o < 4; ++o) {
-        form.SetOctetBoxText(qv::FromBox[o], QString::number((*parsed.options.from)[o]));
-        form.SetOctetBoxText(qv::ToBox[o], QString::number((*parsed.options.to)[o]));
+        form.SetOctetBoxText(qv::FromBox[o], QString::number((*options->from)[o]));
+        form.SetOctetBoxText(qv::ToBox[o], QString::number((*options->to)[o]));
     }
-    for (const qv::GameChoice& g : parsed.options.games) form.Tick(g.row, g.port);
+    for (const qv::GameChoice& g : options->games) form.Tick(g.row, g.port);
     form.show();
     QApplication::processEvents();
 
