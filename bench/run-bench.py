@@ -20,14 +20,13 @@ resident set, taken by a small launcher (bench-peak-rss). Only loopback addresse
 
 import argparse
 import os
-import random
-import selectors
 import shutil
-import socket
 import statistics
 import subprocess
 import sys
 import time
+
+from benchsupport import accept_and_close, loopback_addresses
 
 RANGE_FROM = "127.0.0.0"
 RANGE_TO = "127.0.255.255"
@@ -42,40 +41,10 @@ TARGETS = {"scan_vs_limit": 1.1, "scan_vs_nmap": 0.75, "window_vs_limit": 1.4,
            "window_vs_nmap": 1.0, "peak_mb_4_games": 64.0}
 
 
-def listener_addresses(count, seed):
-    rnd = random.Random(seed)
-    chosen = set()
-    while len(chosen) < count:
-        # Host parts 1 to 254 keep clear of .0 and .255, which some tools treat apart.
-        chosen.add("127.0.%d.%d" % (rnd.randrange(256), rnd.randrange(1, 255)))
-    return sorted(chosen, key=lambda a: tuple(int(x) for x in a.split(".")))
-
-
 def serve(count, seed):
-    """Listens on every chosen address and game port; accepts and closes whatever connects, so the
-    accept queues never fill over many runs. Ends when standard input closes."""
-    sel = selectors.DefaultSelector()
-    sockets = []
-    for address in listener_addresses(count, seed):
-        for _, port in GAMES:
-            s = socket.socket(socket.AF_INET, socket.SOCK_STREAM)
-            s.setsockopt(socket.SOL_SOCKET, socket.SO_REUSEADDR, 1)
-            s.bind((address, port))
-            s.listen(256)
-            s.setblocking(False)
-            sel.register(s, selectors.EVENT_READ)
-            sockets.append(s)
-    sel.register(sys.stdin, selectors.EVENT_READ)
-    print("ready", flush=True)
-    while True:
-        for key, _ in sel.select():
-            if key.fileobj is sys.stdin:
-                return
-            try:
-                conn, _ = key.fileobj.accept()
-                conn.close()
-            except OSError:
-                pass
+    """Listens on every chosen address and game port; ends when standard input closes."""
+    accept_and_close((address, port) for address in loopback_addresses(count, seed)
+                     for _, port in GAMES)
 
 
 def run_with_peak(launcher, argv, env=None):
@@ -148,7 +117,7 @@ def main():
         print("nmap is not installed (apt-get install nmap): left out", file=sys.stderr)
         tools.remove("nmap")
 
-    addresses = listener_addresses(args.count, args.seed)
+    addresses = loopback_addresses(args.count, args.seed)
     server = subprocess.Popen([sys.executable, os.path.abspath(__file__), "--serve",
                                "--count", str(args.count), "--seed", str(args.seed)],
                               stdin=subprocess.PIPE, stdout=subprocess.PIPE)

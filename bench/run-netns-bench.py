@@ -30,14 +30,14 @@ Nothing here reaches beyond the two namespaces, which are deleted at the end.
 import argparse
 import math
 import os
-import selectors
 import shutil
-import socket
 import statistics
 import subprocess
 import sys
 import threading
 import time
+
+from benchsupport import accept_and_close, communicate_within, namespace_lab_tools, sh
 
 PORT = 27015
 GAME = "Counter Strike=%d" % PORT
@@ -50,11 +50,6 @@ CASES = {
     "onlink": ("on-link /20", "10.231.0.0", "10.231.15.255", "10.231.0.0/20", 4096,
                ONLINK_LISTENERS),
 }
-
-
-def sh(command, check=True):
-    return subprocess.run(command, shell=True, check=check, stdout=subprocess.PIPE,
-                          stderr=subprocess.STDOUT, text=True).stdout
 
 
 class Lab:
@@ -101,24 +96,7 @@ class Lab:
 
 def serve(addresses):
     """Listens on PORT at every address, accepting and closing; ends when stdin closes."""
-    sel = selectors.DefaultSelector()
-    for a in addresses:
-        s = socket.socket()
-        s.setsockopt(socket.SOL_SOCKET, socket.SO_REUSEADDR, 1)
-        s.bind((a, PORT))
-        s.listen(256)
-        s.setblocking(False)
-        sel.register(s, selectors.EVENT_READ)
-    sel.register(sys.stdin, selectors.EVENT_READ)
-    print("ready", flush=True)
-    while True:
-        for key, _ in sel.select():
-            if key.fileobj is sys.stdin:
-                return
-            try:
-                key.fileobj.accept()[0].close()
-            except OSError:
-                pass
+    accept_and_close((a, PORT) for a in addresses)
 
 
 class Sampler(threading.Thread):
@@ -173,16 +151,8 @@ def run_nmap(lab, nmap, cidr, addresses, limit):
     """Gives (wall s, found, finished). An nmap run stopped at `limit` gives the time its pace so
     far would need for the whole range, from the hosts it has reported."""
     argv = lab.in_scanner([nmap, "-sT", "-Pn", "-n", "-p", str(PORT), "-oG", "-", cidr])
-    start = time.monotonic()
     proc = subprocess.Popen(argv, stdout=subprocess.PIPE, stderr=subprocess.DEVNULL, text=True)
-    try:
-        out, _ = proc.communicate(timeout=limit)
-        finished = True
-    except subprocess.TimeoutExpired:
-        proc.terminate()
-        out, _ = proc.communicate()
-        finished = False
-    wall = time.monotonic() - start
+    out, finished, wall = communicate_within(proc, limit)
     found, done = set(), set()
     for line in out.splitlines():
         if line.startswith("Host:") and "Ports:" in line:
@@ -218,14 +188,7 @@ def main():
     if args.serve is not None:
         serve(args.serve)
         return 0
-    if os.geteuid() != 0:
-        sys.exit("network namespaces need root")
-    for tool in ("/usr/sbin/ip", "/usr/sbin/nft"):
-        if not os.access(tool, os.X_OK):
-            sys.exit("%s is not installed (iproute2, nftables)" % tool)
-    scan = os.path.join(os.path.abspath(args.build_dir), "quorvalinth-scan")
-    if not os.access(scan, os.X_OK):
-        sys.exit("missing %s: build quorvalinth-scan first" % scan)
+    scan = namespace_lab_tools(args.build_dir)
     nmap = None if args.no_nmap else shutil.which("nmap")
 
     with open("/proc/sys/net/ipv4/neigh/default/gc_thresh3") as f:

@@ -80,6 +80,8 @@ import tempfile
 import threading
 import time
 
+from benchsupport import communicate_within, info_reply, namespace_lab_tools, server_name, sh
+
 GAME = "Counter Strike"
 SCANNER_ADDRESS, ROUTER_ADDRESS = "10.233.255.1", "10.233.255.2"
 ROUTED_SERVERS = ["10.234.17.5", "10.234.100.200", "10.234.200.33", "10.234.255.250"]
@@ -102,21 +104,6 @@ TARGETS = {
 }
 CLOSED_PORT = 9  # nobody listens there: the ICMP check's port
 A2S_INFO = b"\xff\xff\xff\xffTSource Engine Query\0"
-
-
-def sh(command, check=True):
-    return subprocess.run(command, shell=True, check=check, stdout=subprocess.PIPE,
-                          stderr=subprocess.STDOUT, text=True).stdout
-
-
-def server_name(address):
-    return "Bench server %s" % address
-
-
-def info_reply(address):
-    return (b"\xff\xff\xff\xffI\x11" + server_name(address).encode() + b"\0de_dust2\0cstrike\0"
-            + b"Counter-Strike\0" + struct.pack("<H", 240) + bytes([3, 16, 0]) + b"dl\x00\x00"
-            + b"1.0.0.0\0")
 
 
 def serve(port, addresses):
@@ -436,16 +423,8 @@ def run_nmap(lab, nmap, port, target, addresses, servers, limit):
         argv = ["stdbuf", "-oL"] + argv
     sampler = Sampler(lab.scanner)
     sampler.start()
-    start = time.monotonic()
     proc = lab.start(argv, stdout=subprocess.PIPE, stderr=subprocess.STDOUT, text=True)
-    try:
-        progress, _ = proc.communicate(timeout=limit)
-        finished = True
-    except subprocess.TimeoutExpired:
-        proc.terminate()
-        progress, _ = proc.communicate()
-        finished = False
-    wall = time.monotonic() - start
+    progress, finished, wall = communicate_within(proc, limit)
     sampler.stop.set()
     sampler.join()
     try:
@@ -539,14 +518,7 @@ def main():
     for c in cases:
         if c not in CASES:
             sys.exit("unknown case %s (routed, onlink, hosts)" % c)
-    if os.geteuid() != 0:
-        sys.exit("network namespaces need root")
-    for tool in ("/usr/sbin/ip", "/usr/sbin/nft"):
-        if not os.access(tool, os.X_OK):
-            sys.exit("%s is not installed (iproute2, nftables)" % tool)
-    scan = os.path.join(os.path.abspath(args.build_dir), "quorvalinth-scan")
-    if not os.access(scan, os.X_OK):
-        sys.exit("missing %s: build quorvalinth-scan first" % scan)
+    scan = namespace_lab_tools(args.build_dir)
     nmap = None if args.no_nmap else shutil.which("nmap")
     quakestat = None if args.no_qstat else shutil.which("quakestat")
     if not args.no_nmap and not nmap:

@@ -22,15 +22,15 @@ the TCP scan of the same range and against qstat. Only loopback addresses are ev
 import argparse
 import json
 import os
-import random
 import selectors
 import shutil
 import socket
 import statistics
-import struct
 import subprocess
 import sys
 import time
+
+from benchsupport import info_reply, loopback_addresses, server_name
 
 RANGE_FROM = "127.0.0.0"
 RANGE_TO = "127.0.255.255"
@@ -38,29 +38,11 @@ RANGE_TO = "127.0.255.255"
 PORT = 27215
 
 
-def addresses(count, seed):
-    rnd = random.Random(seed)
-    chosen = set()
-    while len(chosen) < count:
-        chosen.add("127.0.%d.%d" % (rnd.randrange(256), rnd.randrange(1, 255)))
-    return sorted(chosen, key=lambda a: tuple(int(x) for x in a.split(".")))
-
-
-def server_name(address):
-    return "Bench server %s" % address
-
-
-def info_reply(address):
-    return (b"\xff\xff\xff\xffI\x11" + server_name(address).encode() + b"\0de_dust2\0cstrike\0"
-            + b"Counter-Strike\0" + struct.pack("<H", 240) + bytes([3, 16, 0]) + b"dl\x00\x00"
-            + b"1.0.0.0\0")
-
-
 def serve(count, seed):
     """TCP listeners that accept and close, UDP sockets that answer A2S_INFO. Ends when standard
     input closes."""
     sel = selectors.DefaultSelector()
-    for address in addresses(count, seed):
+    for address in loopback_addresses(count, seed):
         t = socket.socket(socket.AF_INET, socket.SOCK_STREAM)
         t.setsockopt(socket.SOL_SOCKET, socket.SO_REUSEADDR, 1)
         t.bind((address, PORT))
@@ -137,7 +119,7 @@ def main():
     if quakestat is None:
         print("quakestat is not installed (apt-get install qstat): left out", file=sys.stderr)
 
-    chosen = addresses(args.count, args.seed)
+    chosen = loopback_addresses(args.count, args.seed)
     expected = set(chosen)
     server = subprocess.Popen([sys.executable, os.path.abspath(__file__), "--serve", "--count",
                                str(args.count), "--seed", str(args.seed)],
@@ -157,6 +139,11 @@ def main():
     tools["scan --query %s/s" % top_rate] = (
         [scan] + span + game + ["--query", "--rate", top_rate, "--format", "json"],
         lambda t: recall_json(t, expected, True))
+    # Without --rate the sweep paces itself: up to its ceiling on loopback, where the kernel's
+    # limit on ICMP errors (the same namespace answers for every address) lets most asks to the
+    # closed ports go unanswered, so they wait for their time-out and retry.
+    tools["find-by-query"] = ([scan] + span + game + ["--find-by-query", "--format", "json"],
+                              lambda t: recall_json(t, expected, True))
     for rate in args.rates.split(","):
         tools["find-by-query %s/s" % rate] = (
             [scan] + span + game + ["--find-by-query", "--rate", rate, "--format", "json"],
