@@ -10,8 +10,8 @@ namespace qv {
 // One self-rewriting line of progress on a terminal: addresses scanned of the total, probes
 // started, servers found, a bar, the pace in addresses a second, the attempts in flight and what
 // holds the pace, so that a user sees why a large empty range takes its time. A sweep of status
-// queries shows its asks, the servers that answered and its pace in asks a second instead. Silent when the
-// stream is not a terminal, so redirected output and logs stay clean.
+// queries shows its asks, the servers that answered and its pace in asks a second instead. Silent
+// when the stream is not a terminal, so redirected output and logs stay clean.
 class ProgressMeter {
 public:
     struct Figures {

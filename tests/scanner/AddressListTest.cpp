@@ -2,8 +2,8 @@
 
 #include "FakeForms.h"
 #include "net/EpollProbeSet.h"
-#include "platform/ReportList.h"
 #include "net/SystemTickClock.h"
+#include "platform/ReportList.h"
 #include "scanner/Scanner.h"
 
 namespace qv {

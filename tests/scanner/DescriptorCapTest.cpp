@@ -10,8 +10,8 @@
 #include "FakeForms.h"
 #include "Listeners.h"
 #include "net/EpollProbeSet.h"
-#include "platform/ReportList.h"
 #include "net/SystemTickClock.h"
+#include "platform/ReportList.h"
 #include "scanner/ProbeTag.h"
 #include "scanner/Scanner.h"
 
