@@ -89,7 +89,10 @@ QStringList Rewritten(const qv::ScanOptions& o) {
     if (o.query) args << QStringLiteral("--query");
     if (o.findByQuery) args << QStringLiteral("--find-by-query");
     if (o.query || o.findByQuery) {
-        args << QStringLiteral("--rate") << QString::number(o.packetsPerSecond);
+        // No rate given stands for the kernel's pace, which no value of --rate writes.
+        if (o.packetsPerSecond > 0) {
+            args << QStringLiteral("--rate") << QString::number(o.packetsPerSecond);
+        }
         args << QStringLiteral("--query-timeout=") + Seconds(o.queryTimeoutMilliseconds);
         args << QStringLiteral("--retries") << QString::number(o.retries);
         for (std::size_t game = 0; game < o.queryPorts.size(); ++game) {
@@ -131,7 +134,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         if (!q) continue;
         for (int v : *q) Require(v >= 0 && v <= 255);
     }
-    Require(o.packetsPerSecond >= 1 && o.packetsPerSecond <= 1000000);
+    Require(o.packetsPerSecond == 0 || (o.packetsPerSecond >= 1 && o.packetsPerSecond <= 1000000));
     Require(o.queryTimeoutMilliseconds >= 10 && o.queryTimeoutMilliseconds <= 60000);
     Require(o.retries == 0 || o.retries == 1);
     for (const auto& port : o.queryPorts) Require(!port || *port >= 1);

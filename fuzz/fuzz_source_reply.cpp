@@ -17,7 +17,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         const qv::ServerInfo& info = query.Info();
         Require(info.players >= 0 && info.players <= 255);
         Require(info.maxPlayers >= 0 && info.maxPlayers <= 255);
-        Require(info.bots && *info.bots >= 0 && *info.bots <= 255);
+        // The older engine's reply may leave the bots out: then they are unknown.
+        Require(!info.bots || (*info.bots >= 0 && *info.bots <= 255));
         RequireClean(info.name);
         RequireClean(info.map);
         return true;
