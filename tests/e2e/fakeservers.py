@@ -4,10 +4,11 @@ way real servers lay out their replies, or that only count what reaches them. On
 them all; every datagram received is counted per socket, so a test can tell whether the window
 sent anything at all."""
 
-import selectors
 import socket
 import struct
 import threading
+
+import session
 
 SOURCE_INFO_REQUEST = b"\xff\xff\xff\xffTSource Engine Query\x00"
 GAMESPY_STATUS_REQUEST = b"\\status\\"
@@ -34,14 +35,11 @@ def gamespy_status(name, players, max_players):
     return (body + "\\final\\\\queryid\\37.1").encode()
 
 
-class QueryServers:
+class QueryServers(session.LoopbackSockets):
     def __init__(self):
-        self._selector = selectors.DefaultSelector()
-        self._sockets = []
+        super().__init__()
         self._lock = threading.Lock()
         self._counts = {}
-        self._stop = threading.Event()
-        self._thread = None
 
     def source(self, address, port, name, players, max_players):
         self._add(address, port, lambda request: source_info(name, players, max_players)
@@ -69,34 +67,18 @@ class QueryServers:
         assert address.startswith("127.") or address == "0.0.0.0", "fakes stay on loopback"
         server = socket.socket(socket.AF_INET, socket.SOCK_DGRAM)
         server.bind((address, port))
-        server.setblocking(False)
-        self._sockets.append(server)
-        self._selector.register(server, selectors.EVENT_READ, ((address, port), answer))
-        if self._thread is None:
-            self._thread = threading.Thread(target=self._serve, daemon=True)
-            self._thread.start()
+        self._register(server, ((address, port), answer))
         return server.getsockname()[1]
 
-    def _serve(self):
-        while not self._stop.is_set():
-            for key, _ in self._selector.select(timeout=0.05):
-                where, answer = key.data
-                try:
-                    request, sender = key.fileobj.recvfrom(4096)
-                except OSError:
-                    continue
-                with self._lock:
-                    self._counts[where] = self._counts.get(where, 0) + 1
-                reply = answer(request)
-                # Replies go back only to loopback senders: the window asks from 127.0.0.1.
-                if reply is not None and sender[0].startswith("127."):
-                    key.fileobj.sendto(reply, sender)
-
-    def close(self):
-        self._stop.set()
-        if self._thread:
-            self._thread.join()
-        for server in self._sockets:
-            self._selector.unregister(server)
-            server.close()
-        self._sockets = []
+    def _ready(self, server, data):
+        where, answer = data
+        try:
+            request, sender = server.recvfrom(4096)
+        except OSError:
+            return
+        with self._lock:
+            self._counts[where] = self._counts.get(where, 0) + 1
+        reply = answer(request)
+        # Replies go back only to loopback senders: the window asks from 127.0.0.1.
+        if reply is not None and sender[0].startswith("127."):
+            server.sendto(reply, sender)

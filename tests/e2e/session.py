@@ -198,15 +198,48 @@ class Session:
         return int(values["X"]), int(values["Y"]), int(values["WIDTH"]), int(values["HEIGHT"])
 
 
-class Listeners:
-    """TCP listeners on loopback addresses standing for game servers. Each accepted connection is
-    taken off the queue and closed, so a long test never fills a backlog."""
+class LoopbackSockets:
+    """Sockets on loopback served by one thread of their own: each ready socket is handed to
+    _ready with the data it was registered with, until close()."""
 
     def __init__(self):
         self._sockets = []
         self._selector = selectors.DefaultSelector()
         self._stop = threading.Event()
         self._thread = None
+
+    def _register(self, sock, data):
+        sock.setblocking(False)
+        self._sockets.append(sock)
+        self._selector.register(sock, selectors.EVENT_READ, data)
+        if self._thread is None:
+            self._thread = threading.Thread(target=self._serve, daemon=True)
+            self._thread.start()
+
+    def _serve(self):
+        while not self._stop.is_set():
+            for key, _ in self._selector.select(timeout=0.05):
+                self._ready(key.fileobj, key.data)
+
+    def _ready(self, sock, data):
+        raise NotImplementedError
+
+    def close(self):
+        self._stop.set()
+        if self._thread:
+            self._thread.join()
+        for sock in self._sockets:
+            self._selector.unregister(sock)
+            sock.close()
+        self._sockets = []
+
+
+class Listeners(LoopbackSockets):
+    """TCP listeners on loopback addresses standing for game servers. Each accepted connection is
+    taken off the queue and closed, so a long test never fills a backlog."""
+
+    def __init__(self):
+        super().__init__()
         self.accepted = {}
 
     @staticmethod
@@ -223,31 +256,15 @@ class Listeners:
         server.setsockopt(socket.SOL_SOCKET, socket.SO_REUSEADDR, 1)
         server.bind((address, port))
         server.listen(128)
-        server.setblocking(False)
-        self._sockets.append(server)
-        self._selector.register(server, selectors.EVENT_READ, address)
-        if self._thread is None:
-            self._thread = threading.Thread(target=self._serve, daemon=True)
-            self._thread.start()
+        self._register(server, address)
 
-    def _serve(self):
-        while not self._stop.is_set():
-            for key, _ in self._selector.select(timeout=0.05):
-                try:
-                    connection, _ = key.fileobj.accept()
-                    connection.close()
-                    self.accepted[key.data] = self.accepted.get(key.data, 0) + 1
-                except (BlockingIOError, OSError):
-                    pass
-
-    def close(self):
-        self._stop.set()
-        if self._thread:
-            self._thread.join()
-        for server in self._sockets:
-            self._selector.unregister(server)
-            server.close()
-        self._sockets = []
+    def _ready(self, server, address):
+        try:
+            connection, _ = server.accept()
+            connection.close()
+            self.accepted[address] = self.accepted.get(address, 0) + 1
+        except (BlockingIOError, OSError):
+            pass
 
 
 def listening_sockets():

@@ -1,7 +1,10 @@
 #pragma once
 
+#include <gtest/gtest.h>
+
 #include <QString>
 #include <QStringList>
+#include <memory>
 #include <vector>
 
 namespace qv::test {
@@ -44,6 +47,21 @@ private:
     QString scanner_;
     QString hosts_;
     QString error_;
+};
+
+// A test that makes its own lab: skipped with the reason where namespaces cannot be made here.
+// A fixture that sets up more calls LabTest::SetUp first and stops when it skipped or failed.
+class LabTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        const QString why = NetLab::Unavailable();
+        if (!why.isEmpty()) GTEST_SKIP() << why.toStdString();
+        lab = std::make_unique<NetLab>();
+        ASSERT_TRUE(lab->ok()) << lab->error().toStdString();
+    }
+    bool LabReady() const { return lab && lab->ok() && !IsSkipped(); }
+
+    std::unique_ptr<NetLab> lab;
 };
 
 // While alive, the calling thread's sockets are made in the named namespace; the thread's own

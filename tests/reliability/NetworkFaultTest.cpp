@@ -22,13 +22,11 @@ using test::LabServers;
 using test::NetLab;
 
 // Every test builds its own pair of namespaces; where that is impossible it says why and skips.
-class NetworkFault : public ::testing::Test {
+class NetworkFault : public test::LabTest {
 protected:
     void SetUp() override {
-        const QString why = NetLab::Unavailable();
-        if (!why.isEmpty()) GTEST_SKIP() << why.toStdString();
-        lab = std::make_unique<NetLab>();
-        ASSERT_TRUE(lab->ok()) << lab->error().toStdString();
+        LabTest::SetUp();
+        if (!LabReady()) return;
         servers = std::make_unique<LabServers>(lab->HostsName());
     }
     void TearDown() override {
@@ -68,7 +66,6 @@ protected:
         }
     }
 
-    std::unique_ptr<NetLab> lab;
     std::unique_ptr<LabServers> servers;
 };
 

@@ -43,14 +43,8 @@ QString ServerName(const QString& address) {
     return QStringLiteral("Lab server ") + address;
 }
 
-class QuerySweep : public ::testing::Test {
+class QuerySweep : public test::LabTest {
 protected:
-    void SetUp() override {
-        const QString why = NetLab::Unavailable();
-        if (!why.isEmpty()) GTEST_SKIP() << why.toStdString();
-        lab = std::make_unique<NetLab>();
-        ASSERT_TRUE(lab->ok()) << lab->error().toStdString();
-    }
     void TearDown() override {
         servers.clear();
         lab.reset();
@@ -132,7 +126,6 @@ protected:
         return octets;
     }
 
-    std::unique_ptr<NetLab> lab;
     std::vector<std::unique_ptr<FakeGameServer>> servers;
 };
 

@@ -39,13 +39,11 @@ bool NoticeArrives(const RouteTable& routes) {
 
 // The scanner namespace's routes, made for this test on top of the lab's connected /16 and its
 // routed /16, with each kind of route a LAN machine may have.
-class RouteKindTest : public ::testing::Test {
+class RouteKindTest : public test::LabTest {
 protected:
     void SetUp() override {
-        const QString why = NetLab::Unavailable();
-        if (!why.isEmpty()) GTEST_SKIP() << why.toStdString();
-        lab = std::make_unique<NetLab>();
-        ASSERT_TRUE(lab->ok()) << lab->error().toStdString();
+        LabTest::SetUp();
+        if (!LabReady()) return;
         const QString s = QStringLiteral("ip -n ") + lab->ScannerName() + QLatin1Char(' ');
         for (const char* step : {
                  "route add 10.231.7.0/24 via 10.231.255.2",  // routed, inside the connected /16
@@ -63,8 +61,6 @@ protected:
             ASSERT_TRUE(lab->Run(s + QLatin1String(step))) << lab->error().toStdString();
         }
     }
-
-    std::unique_ptr<NetLab> lab;
 };
 
 TEST_F(RouteKindTest, EachAddressGoesTheWayTheKernelsRoutesSay) {
