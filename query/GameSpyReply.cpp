@@ -82,8 +82,13 @@ ReplyVerdict GameSpyReply::Complete() {
     const auto players = Count(fields_.value("numplayers"));
     const auto maxPlayers = Count(fields_.value("maxplayers"));
     if (!fields_.contains("hostname") || !players || !maxPlayers) return ReplyVerdict::Garbage;
-    info_ = ServerInfo{CleanText(fields_.value("hostname")), CleanText(fields_.value("mapname")),
-                       *players, *maxPlayers, std::nullopt};
+    info_ = ServerInfo{CleanText(fields_.value("hostname")),
+                       CleanText(fields_.value("mapname")),
+                       *players,
+                       *maxPlayers,
+                       std::nullopt,
+                       CleanText(fields_.value("gamename")),
+                       std::nullopt};
     return ReplyVerdict::Answer;
 }
 

@@ -13,6 +13,11 @@ struct ServerInfo {
     int players = 0;
     int maxPlayers = 0;
     std::optional<int> bots;
+    // Which game the server runs, as its reply names it: the Source engine's game folder
+    // ("cstrike", "hl2mp", "valve") and Steam application id (the older engine's reply has none),
+    // or GameSpy's gamename ("bfield1942"). Empty where the reply does not say.
+    QString folder;
+    std::optional<int> appId;
 };
 
 // What one datagram from an asked server turned out to be.

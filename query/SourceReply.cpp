@@ -20,10 +20,12 @@ SourcePacket Verdict(ReplyVerdict verdict) {
 }
 
 // The answer an info reply of either layout makes, its strings cleaned for output.
-SourcePacket Answer(const QByteArray& name, const QByteArray& map, int players, int maxPlayers,
-                    std::optional<int> bots) {
+SourcePacket Answer(const QByteArray& name, const QByteArray& map, const QByteArray& folder,
+                    int players, int maxPlayers, std::optional<int> bots,
+                    std::optional<int> appId) {
     SourcePacket packet = Verdict(ReplyVerdict::Answer);
-    packet.info = ServerInfo{CleanText(name), CleanText(map), players, maxPlayers, bots};
+    packet.info = ServerInfo{CleanText(name),   CleanText(map), players, maxPlayers, bots,
+                             CleanText(folder), appId};
     return packet;
 }
 
@@ -31,23 +33,23 @@ SourcePacket InfoReply(ReplyReader& in) {
     in.Byte();  // protocol version
     const QByteArray name = in.String();
     const QByteArray map = in.String();
-    in.String();  // game folder
+    const QByteArray folder = in.String();
     in.String();  // game description
-    in.Short();   // Steam application id
+    const int appId = in.Short();
     const int players = in.Byte();
     const int maxPlayers = in.Byte();
     const int bots = in.Byte();
     // What follows (server type, environment, visibility, VAC, version, extra data) is not shown,
     // so a reply that ends after the bots is still whole for this program.
     if (!in.Ok()) return Verdict(ReplyVerdict::Truncated);
-    return Answer(name, map, players, maxPlayers, bots);
+    return Answer(name, map, folder, players, maxPlayers, bots, appId);
 }
 
 SourcePacket OlderInfoReply(ReplyReader& in) {
     in.String();  // the server's own address and port, as text
     const QByteArray name = in.String();
     const QByteArray map = in.String();
-    in.String();  // game folder
+    const QByteArray folder = in.String();
     in.String();  // game description
     const int players = in.Byte();
     const int maxPlayers = in.Byte();
@@ -70,7 +72,7 @@ SourcePacket OlderInfoReply(ReplyReader& in) {
     // Proxies and some older servers end the reply here: the bots are then not known.
     std::optional<int> bots;
     if (in.Remaining() > 0) bots = in.Byte();
-    return Answer(name, map, players, maxPlayers, bots);
+    return Answer(name, map, folder, players, maxPlayers, bots, std::nullopt);
 }
 
 }  // namespace
