@@ -113,7 +113,7 @@ UdpDatagramSocket::~UdpDatagramSocket() {
 
 SendStatus UdpDatagramSocket::Send(std::uint32_t address, std::uint16_t port,
                                    const QByteArray& bytes) {
-    if (ports_.empty()) return SendStatus::Failed;
+    if (ports_.empty()) return SendStatus::Refused;
     sockaddr_in to{};
     to.sin_family = AF_INET;
     to.sin_port = htons(port);
@@ -133,7 +133,8 @@ SendStatus UdpDatagramSocket::Send(std::uint32_t address, std::uint16_t port,
             break;
         }
         // ENOBUFS is the queue of the device, not of the socket, being full: also worth a retry.
-        if (errno != EAGAIN && errno != EWOULDBLOCK && errno != ENOBUFS) return SendStatus::Failed;
+        if (errno == ENETUNREACH || errno == EHOSTUNREACH) return SendStatus::NoRoute;
+        if (errno != EAGAIN && errno != EWOULDBLOCK && errno != ENOBUFS) return SendStatus::Refused;
     }
     return SendStatus::WouldBlock;
 }

@@ -16,7 +16,8 @@ struct Datagram {
 enum class SendStatus {
     Sent,
     WouldBlock,  // the socket's or the device's queue is full: try again a little later
-    Failed,      // the network refused it (no route, not permitted): asking again will not help
+    NoRoute,     // the machine knows no way there: asking again will not help
+    Refused,     // the machine would not send it (not permitted, no socket): nor will it then
 };
 
 // What the network said instead of a reply, about a datagram sent from this socket.

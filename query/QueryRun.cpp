@@ -141,7 +141,9 @@ bool QueryRun::StartNextTarget(std::int64_t now) {
 
 bool QueryRun::SendRequest(std::uint64_t key, std::int64_t now) {
     Flight& flight = flights_.at(key);
-    switch (socket_.Send(flight.target.address, flight.target.port, flight.query.Request())) {
+    const SendStatus status =
+        socket_.Send(flight.target.address, flight.target.port, flight.query.Request());
+    switch (status) {
         case SendStatus::WouldBlock:
             // The kernel's queue has to drain first: wait, longer each time it is still full.
             ++counts_.backoffs;
@@ -150,8 +152,9 @@ bool QueryRun::SendRequest(std::uint64_t key, std::int64_t now) {
                                                                         backoffMilliseconds_ * 2);
             backoffUntil_ = now + backoffMilliseconds_;
             return false;
-        case SendStatus::Failed:
-            ++counts_.sendFailures;
+        case SendStatus::NoRoute:
+        case SendStatus::Refused:
+            ++(status == SendStatus::NoRoute ? counts_.notSentNoRoute : counts_.notSentRefused);
             Finish(key, flight.heard ? QueryOutcome::BadAnswer : QueryOutcome::NoAnswer);
             return true;
         case SendStatus::Sent:

@@ -51,7 +51,9 @@ struct QueryCounts {
     std::int64_t noAnswer = 0;
     std::int64_t badAnswer = 0;
     std::int64_t noServer = 0;  // ended by the network's word that nothing listens there
-    std::int64_t sendFailures = 0;
+    // Asks that never left the machine: no way there, or the machine would not send them.
+    std::int64_t notSentNoRoute = 0;
+    std::int64_t notSentRefused = 0;
     std::int64_t foreign = 0;  // from an address and port nobody asked
     std::int64_t late = 0;     // from a server whose query had already ended
     std::int64_t truncated = 0;
