@@ -280,6 +280,66 @@ TEST(ProgressMeter, DrawsAtMostTwentyTimesASecondAndOnlyWhenAsked) {
     EXPECT_NE(text.find("/s  0 in flight  held by nothing\x1b[K\n"), std::string::npos) << text;
 }
 
+// The summary names what a user can act on, in the words of the rows' "query" field; what was
+// not sent, what was ignored and a full queue follow only when they happened. Scripts reading
+// JSON get every figure, zeros too.
+TEST(QuerySummary, SaysWhatCameOfTheQueriesInPlainWords) {
+    const auto counts = [](std::initializer_list<std::pair<std::int64_t QueryCounts::*, int>> set) {
+        QueryCounts c;
+        for (const auto& [field, value] : set) c.*field = value;
+        return c;
+    };
+    const struct {
+        QueryCounts counts;
+        const char* line;
+    } cases[] = {
+        {QueryCounts{}, "queries: 0 packets sent, 0 answered"},
+        {counts({{&QueryCounts::sent, 4},
+                 {&QueryCounts::noAnswer, 1},
+                 {&QueryCounts::badAnswer, 1},
+                 {&QueryCounts::truncated, 2}}),
+         "queries: 4 packets sent, 0 answered, 1 no answer, 1 bad answer; ignored: 2 truncated"},
+        // Every send failed at once: nothing left, and the line says why.
+        {counts({{&QueryCounts::noAnswer, 4096}, {&QueryCounts::notSentNoRoute, 4096}}),
+         "queries: 0 packets sent, 0 answered, 4096 no answer; not sent: 4096 no route"},
+        {counts({{&QueryCounts::sent, 300},
+                 {&QueryCounts::answered, 2},
+                 {&QueryCounts::noServer, 250},
+                 {&QueryCounts::notSentRefused, 3},
+                 {&QueryCounts::late, 3},
+                 {&QueryCounts::foreign, 1},
+                 {&QueryCounts::garbage, 1},
+                 {&QueryCounts::oversized, 1},
+                 {&QueryCounts::strayErrors, 5},
+                 {&QueryCounts::backoffs, 7}}),
+         "queries: 300 packets sent, 2 answered, 250 no server there; not sent: 3 refused; "
+         "ignored: 1 from elsewhere, 3 late, 1 garbled, 1 oversized, 5 stray error reports; "
+         "send queue full 7 times"},
+    };
+    for (const auto& c : cases) {
+        StatusQueryResults results;
+        results.counts = c.counts;
+        EXPECT_EQ(results.Summary().toStdString(), c.line);
+    }
+
+    StatusQueryResults results;
+    results.counts = counts({{&QueryCounts::sent, 9}, {&QueryCounts::notSentNoRoute, 2}});
+    const QByteArray json = results.SummaryJson();
+    EXPECT_FALSE(json.contains('\n'));
+    const QJsonObject queries = QJsonDocument::fromJson(json).object()["queries"].toObject();
+    EXPECT_EQ(queries["packets_sent"].toInt(-1), 9) << json.toStdString();
+    for (const char* key :
+         {"answered", "no_answer", "no_server_there", "bad_answer", "send_queue_full"}) {
+        EXPECT_EQ(queries[key].toInt(-1), 0) << key;
+    }
+    EXPECT_EQ(queries["not_sent"]["no_route"].toInt(-1), 2);
+    EXPECT_EQ(queries["not_sent"]["refused"].toInt(-1), 0);
+    for (const char* key :
+         {"from_elsewhere", "late", "truncated", "garbled", "oversized", "stray_error_reports"}) {
+        EXPECT_EQ(queries["ignored"][key].toInt(-1), 0) << key;
+    }
+}
+
 // The line names the limit that held most of the waits for room since it was last drawn, so a
 // user sees whether descriptors, the neighbour table or nothing sets the pace.
 TEST(ProgressMeter, SaysWhatHoldsThePace) {
