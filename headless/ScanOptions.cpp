@@ -253,7 +253,7 @@ QString ApplyQueryTimeout(ScanOptions& o, const QString& value) {
 }
 
 QString ApplyRetries(ScanOptions& o, const QString& value) {
-    // One retry at most: a server that missed two asks is not worth a third packet.
+    // One retry at most: a server that missed two queries is not worth a third packet.
     if (value != QLatin1String("0") && value != QLatin1String("1")) {
         return Quoted(value) + QStringLiteral(" is not 0 or 1");
     }
@@ -325,20 +325,19 @@ const std::vector<DeclaredOption>& DeclaredOptions() {
                                   "query")),
             Option("find-by-query", nullptr, Section::StatusQueries,
                    SetSwitch(&ScanOptions::findByQuery),
-                   QStringLiteral("find servers by sweeping the range with the status queries "
-                                  "instead of TCP connections: finds servers that speak only "
-                                  "UDP")),
+                   QStringLiteral("find servers by sending the status queries to every "
+                                  "address of the range instead of TCP connections: finds "
+                                  "servers that speak only UDP")),
             Option("rate", "PACKETS", Section::StatusQueries, ApplyRate,
                    QStringLiteral("query packets sent per second at most"),
-                   QStringLiteral("as fast as the way to each place allows: up to %1 a second, "
-                                  "and on the local link within the free share of the kernel's "
-                                  "neighbour table")
+                   QStringLiteral("up to %1 a second, and to addresses on the local link only "
+                                  "as fast as the kernel's neighbour table has room for them")
                        .arg(DefaultQueryPacketsPerSecond)),
             Option("query-timeout", "SECONDS", Section::StatusQueries, ApplyQueryTimeout,
-                   QStringLiteral("seconds each ask waits for its reply, decimals allowed"),
+                   QStringLiteral("how long each query waits for its reply, decimals allowed"),
                    SecondsText(defaults.queryTimeoutMilliseconds)),
             Option("retries", "N", Section::StatusQueries, ApplyRetries,
-                   QStringLiteral("1 asks again once after a time-out, 0 never does"),
+                   QStringLiteral("1 sends a query once more after a time-out, 0 never does"),
                    QString::number(defaults.retries)),
             Option("query-port", "NAME=PORT", Section::StatusQueries, ApplyQueryPort,
                    QueryPortDescription()),

@@ -360,7 +360,7 @@ TEST(ProgressMeter, SaysWhatHoldsThePace) {
     } steps[] = {
         {0, 0, "held by nothing"},
         {0, 40, "held by the neighbour table"},
-        {25, 41, "held by descriptors"},  // since the last draw: 25 against 1
+        {25, 41, "held by the descriptor limit"},  // since the last draw: 25 against 1
         {25, 41, "held by nothing"},
     };
     for (const auto& step : steps) {
@@ -376,8 +376,8 @@ TEST(ProgressMeter, SaysWhatHoldsThePace) {
     std::free(buffer);
 }
 
-// A sweep of status queries shows its asks and its pace in asks a second, and which of its own
-// limits held it: the neighbour table, the default ceiling, --rate or the kernel's full queue.
+// A sweep of status queries shows its packets and its pace in packets a second, and which of its
+// own limits held it: the neighbour table, the default rate, --rate or the kernel's full queue.
 TEST(ProgressMeter, SweepLineSaysAsksAndWhatHoldsThem) {
     ProgressMeter::Figures sweep;
     sweep.asks = true;
@@ -387,8 +387,8 @@ TEST(ProgressMeter, SweepLineSaysAsksAndWhatHoldsThem) {
     sweep.found = 2;
     sweep.inFlight = 896;
     EXPECT_EQ(ProgressMeter::Line(sweep, 9876.4, ProgressMeter::Holder::Ceiling).toStdString(),
-              "[#######.......................] 1024/4096 addresses  1100 asks  2 answered  "
-              "9876 asks/s  896 in flight  held by the ceiling");
+              "[#######.......................] 1024/4096 addresses  1100 packets  2 answered  "
+              "9876 packets/s  896 in flight  held by the default rate");
 
     char* buffer = nullptr;
     std::size_t size = 0;
@@ -399,9 +399,9 @@ TEST(ProgressMeter, SweepLineSaysAsksAndWhatHoldsThem) {
         const char* heldBy;
     } steps[] = {
         {0, 0, 0, 0, "held by nothing"},
-        {5, 40, 0, 0, "held by the ceiling"},
+        {5, 40, 0, 0, "held by the default rate"},
         {90, 41, 0, 0, "held by the neighbour table"},
-        {90, 41, 7, 9, "held by the kernel's queue"},
+        {90, 41, 7, 9, "held by the kernel's send queue"},
         {90, 41, 30, 9, "held by --rate"},
     };
     for (const auto& step : steps) {
