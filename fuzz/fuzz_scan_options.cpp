@@ -127,10 +127,17 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     if (!parsed.ok()) {
         // A message names at most two arguments, each cut to 80 characters, beside its own words.
         Require(parsed.error.size() <= 400);
-        for (QChar c : parsed.error) {
-            Require(c.category() != QChar::Other_Control && c.category() != QChar::Other_Format &&
-                    c.category() != QChar::Separator_Line &&
-                    c.category() != QChar::Separator_Paragraph && !c.isSurrogate());
+        const QString& e = parsed.error;
+        for (qsizetype i = 0; i < e.size(); ++i) {
+            // A pair of surrogates is one character; a lone one fails below.
+            const bool pair =
+                e[i].isHighSurrogate() && i + 1 < e.size() && e[i + 1].isLowSurrogate();
+            const char32_t c = pair ? QChar::surrogateToUcs4(e[i], e[i + 1]) : e[i].unicode();
+            if (pair) ++i;
+            const QChar::Category category = QChar::category(c);
+            Require(category != QChar::Other_Control && category != QChar::Other_Format &&
+                    category != QChar::Separator_Line && category != QChar::Separator_Paragraph &&
+                    category != QChar::Other_Surrogate);
         }
         return 0;
     }
