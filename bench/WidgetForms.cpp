@@ -5,6 +5,7 @@
 #include <QLineEdit>
 #include <QTableView>
 
+#include "scanner/AddressRange.h"
 #include "scanner/GameCatalogue.h"
 #include "scanner/ScannerForms.h"
 #include "windows/GameCheckBox.h"
@@ -13,7 +14,7 @@
 namespace qv {
 WidgetForms::WidgetForms(QAbstractItemModel* rows, QWidget* parent) : QWidget(parent) {
     // Fixed places, as in the window: no layout manager recomputes sizes when a caption changes.
-    for (int i = 0; i < 4; ++i) {
+    for (int i = 0; i < static_cast<int>(GameCount); ++i) {
         const GameFacts& game = GameCatalogue()[static_cast<std::size_t>(i)];
         check1_[i] = new QCheckBox(game.caption, this);
         check1_[i]->setTristate(true);
@@ -22,9 +23,8 @@ WidgetForms::WidgetForms(QAbstractItemModel* rows, QWidget* parent) : QWidget(pa
         txtPort_[i]->setGeometry(176, 8 + 24 * i, 60, 20);
     }
     // Text1 to Text8 with the window's initial texts.
-    const char* initial[8] = {"20", "255", "255", "255", "255", "1", "255", "255"};
     for (int b = 0; b < 8; ++b) {
-        boxes_[b] = new QLineEdit(QString::fromLatin1(initial[b]), this);
+        boxes_[b] = new QLineEdit(InitialOctetBoxText(static_cast<OctetBox>(b)), this);
         boxes_[b]->setGeometry(256 + 44 * (b % 4), 8 + 24 * (b / 4), 40, 20);
         connect(boxes_[b], &QLineEdit::textChanged, this, [this] {
             if (onBoxChange) onBoxChange();

@@ -4,6 +4,7 @@
 #include <array>
 #include <functional>
 
+#include "scanner/GameCatalogue.h"
 #include "scanner/ScannerForms.h"
 
 class QCheckBox;
@@ -40,8 +41,8 @@ public:
     std::function<void()> onBoxChange;
 
 private:
-    std::array<QCheckBox*, 4> check1_{};
-    std::array<QLineEdit*, 4> txtPort_{};
+    std::array<QCheckBox*, GameCount> check1_{};
+    std::array<QLineEdit*, GameCount> txtPort_{};
     std::array<QLineEdit*, 8> boxes_{};
     ProgressLabel* label1_ = nullptr;
     ProgressLabel* label10_ = nullptr;

@@ -1,7 +1,8 @@
 // The command line of quorvalinth-scan. Arguments are drawn from the input, a third of them option
 // names or targets, so that the values behind the options get exercised too. Every outcome is
-// either options that hold what the checks promise, or a message; accepted options, written
-// back as a command line, parse to the same options.
+// either options that hold what the checks promise, or one short line that shows nothing which
+// could act on a terminal; accepted options, written back as a command line, parse to the same
+// options.
 #include <fuzzer/FuzzedDataProvider.h>
 
 #include <QStringList>
@@ -12,6 +13,7 @@
 #include "headless/ScanOptions.h"
 #include "scanner/GameCatalogue.h"
 #include "scanner/IPv4Text.h"
+#include "scanner/RangeNotation.h"
 
 namespace {
 
@@ -49,6 +51,7 @@ QString Argument(FuzzedDataProvider& in) {
                                         "--query-timeout",
                                         "--retries",
                                         "--query-port",
+                                        "--allow-large-range",
                                         "--",
                                         "--game=half-life 2",
                                         "--from=10.0.0.1",
@@ -76,6 +79,7 @@ QStringList Rewritten(const qv::ScanOptions& o) {
     };
     if (o.from) args << QStringLiteral("--from") << quad(*o.from);
     if (o.to) args << QStringLiteral("--to=") + quad(*o.to);
+    if (o.largeRange) args << QStringLiteral("--allow-large-range");
     for (const qv::GameChoice& g : o.games) {
         args << QStringLiteral("--game")
              << qv::GameCatalogue()[static_cast<std::size_t>(g.row)].caption + QLatin1Char('=') +
@@ -120,7 +124,23 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     }
 
     const qv::ParsedScanOptions parsed = qv::ParseScanOptions(args);
-    if (!parsed.ok()) return 0;
+    if (!parsed.ok()) {
+        // A message names at most two arguments, each cut to 80 characters, beside its own words.
+        Require(parsed.error.size() <= 400);
+        const QString& e = parsed.error;
+        for (qsizetype i = 0; i < e.size(); ++i) {
+            // A pair of surrogates is one character; a lone one fails below.
+            const bool pair =
+                e[i].isHighSurrogate() && i + 1 < e.size() && e[i + 1].isLowSurrogate();
+            const char32_t c = pair ? QChar::surrogateToUcs4(e[i], e[i + 1]) : e[i].unicode();
+            if (pair) ++i;
+            const QChar::Category category = QChar::category(c);
+            Require(category != QChar::Other_Control && category != QChar::Other_Format &&
+                    category != QChar::Separator_Line && category != QChar::Separator_Paragraph &&
+                    category != QChar::Other_Surrogate);
+        }
+        return 0;
+    }
     const qv::ScanOptions& o = parsed.options;
     Require(o.help || o.version || !o.games.empty());
     Require(o.timeoutSeconds >= 1 && o.timeoutSeconds <= 86400);
@@ -134,6 +154,14 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         if (!q) continue;
         for (int v : *q) Require(v >= 0 && v <= 255);
     }
+    // A range to scan is both bounds or neither, holds an address that can hold a server, and is
+    // no larger than a /8 unless confirmed.
+    if (!o.help && !o.version) Require(o.from.has_value() == o.to.has_value());
+    if (o.from && o.to && !o.help && !o.version) {
+        Require(qv::BackwardsOctet(*o.from, *o.to).isEmpty());
+        Require(qv::ServerAddressCount(*o.from, *o.to) > 0);
+        Require(o.largeRange || qv::AddressCount(*o.from, *o.to) <= qv::LargeRangeAddresses);
+    }
     Require(o.packetsPerSecond == 0 || (o.packetsPerSecond >= 1 && o.packetsPerSecond <= 1000000));
     Require(o.queryTimeoutMilliseconds >= 10 && o.queryTimeoutMilliseconds <= 60000);
     Require(o.retries == 0 || o.retries == 1);
@@ -142,6 +170,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     const qv::ParsedScanOptions again = qv::ParseScanOptions(Rewritten(o));
     Require(again.ok());
     Require(again.options.from == o.from && again.options.to == o.to);
+    Require(again.options.largeRange == o.largeRange);
     Require(again.options.timeoutSeconds == o.timeoutSeconds && again.options.format == o.format);
     Require(again.options.help == o.help && again.options.version == o.version);
     Require(again.options.games.size() == o.games.size());

@@ -10,11 +10,8 @@ namespace qv {
 HeadlessForms::HeadlessForms() {
     for (std::size_t i = 0; i < GameCatalogue().size(); ++i)
         ports_[i] = GameCatalogue()[i].initialPort;
-    // The window's initial texts, Text1 to Text8: octets 1 to 3 at 255 until the suggestion
-    // replaces them, octet 4 from 1 to 20.
-    boxes_ = {QStringLiteral("20"),  QStringLiteral("255"), QStringLiteral("255"),
-              QStringLiteral("255"), QStringLiteral("255"), QStringLiteral("1"),
-              QStringLiteral("255"), QStringLiteral("255")};
+    for (std::size_t b = 0; b < boxes_.size(); ++b)
+        boxes_[b] = InitialOctetBoxText(static_cast<OctetBox>(b));
 }
 
 int HeadlessForms::LastGameRow() const {

@@ -6,6 +6,7 @@
 #include <cstdint>
 #include <functional>
 
+#include "scanner/GameCatalogue.h"
 #include "scanner/ScannerForms.h"
 
 namespace qv {
@@ -46,8 +47,8 @@ public:
     std::function<void()> onProgress;
 
 private:
-    std::array<TickState, 4> ticks_{};
-    std::array<QString, 4> ports_;
+    std::array<TickState, GameCount> ticks_{};
+    std::array<QString, GameCount> ports_;
     std::array<QString, 8> boxes_;
     ScanProgress progress_;
     QElapsedTimer sinceFullPass_;

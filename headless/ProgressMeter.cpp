@@ -21,18 +21,19 @@ QString ProgressMeter::Line(const Figures& f, double perSecond, Holder holder) {
     const QString bar =
         QString(filled, QLatin1Char('#')) + QString(BarWidth - filled, QLatin1Char('.'));
     // By Holder.
-    static const char* const HeldBy[] = {"nothing",     "descriptors", "the neighbour table",
-                                         "the ceiling", "--rate",      "the kernel's queue"};
+    static const char* const HeldBy[] = {
+        "nothing", "the descriptor limit",   "the neighbour table", "the default rate",
+        "--rate",  "the kernel's send queue"};
     return QStringLiteral("[%1] %2/%3 addresses  %4 %5  %6 %7  %8%9  %10 in flight  held by %11")
         .arg(bar)
         .arg(f.scanned)
         .arg(f.total)
         .arg(f.probes)
-        .arg(QLatin1String(f.asks ? "asks" : "probes"))
+        .arg(QLatin1String(f.asks ? "packets" : "probes"))
         .arg(f.found)
         .arg(QLatin1String(f.asks ? "answered" : "found"))
         .arg(std::llround(perSecond))
-        .arg(QLatin1String(f.asks ? " asks/s" : "/s"))
+        .arg(QLatin1String(f.asks ? " packets/s" : "/s"))
         .arg(f.inFlight)
         .arg(QLatin1String(HeldBy[static_cast<int>(holder)]));
 }

@@ -10,7 +10,8 @@ namespace qv {
 // One self-rewriting line of progress on a terminal: addresses scanned of the total, probes
 // started, servers found, a bar, the pace in addresses a second, the attempts in flight and what
 // holds the pace, so that a user sees why a large empty range takes its time. A sweep of status
-// queries shows its asks, the servers that answered and its pace in asks a second instead. Silent
+// queries shows its packets sent, the servers that answered and its pace in packets a second
+// instead. Silent
 // when the stream is not a terminal, so redirected output and logs stay clean.
 class ProgressMeter {
 public:
@@ -23,9 +24,9 @@ public:
         // How many waits for room each limit has held since the scan began.
         std::int64_t descriptorWaits = 0;
         std::int64_t neighbourWaits = 0;
-        // A sweep of status queries: `probes` counts the asks sent, `found` the servers that
-        // answered, and the pace is in asks a second. Its own limits besides the neighbour table:
-        // the default ceiling, the user's --rate, and the kernel's full queue.
+        // A sweep of status queries: `probes` counts the packets sent, `found` the servers that
+        // answered, and the pace is in packets a second. Its own limits besides the neighbour
+        // table: the default ceiling, the user's --rate, and the kernel's full queue.
         bool asks = false;
         std::int64_t ceilingWaits = 0;
         std::int64_t rateWaits = 0;
@@ -48,7 +49,7 @@ public:
     // Draws the final figures and ends the line.
     void Finish(const Figures& figures);
 
-    // `perSecond` is addresses a second for a scan, asks a second for a sweep.
+    // `perSecond` is addresses a second for a scan, packets a second for a sweep.
     static QString Line(const Figures& figures, double perSecond, Holder holder);
 
     // At most twenty redraws a second: more would only cost the scan time.
@@ -57,7 +58,7 @@ public:
 
 private:
     void Draw(const Figures& figures, double perSecond, Holder holder);
-    // What the pace is counted in: addresses for a scan, asks for a sweep.
+    // What the pace is counted in: addresses for a scan, packets for a sweep.
     static std::int64_t Paced(const Figures& figures) {
         return figures.asks ? figures.probes : figures.scanned;
     }

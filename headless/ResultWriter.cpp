@@ -39,6 +39,14 @@ QByteArray JsonText(const QJsonValue& value) {
     return array.mid(1, array.size() - 2);
 }
 
+// A row's cells in column order: the row text, then sub-items 1 to 3 in columns 2 to 4.
+std::array<QString, FoundServerColumnCount> Cells(const FoundServerList& list, int row) {
+    std::array<QString, FoundServerColumnCount> cells;
+    cells[0] = list.Text(row);
+    for (int n = 1; n < FoundServerColumnCount; ++n) cells[n] = list.SubItem(row, n);
+    return cells;
+}
+
 }  // namespace
 
 ResultWriter::ResultWriter(const FoundServerList& list, PortOfGame portOfGame)
@@ -58,23 +66,26 @@ QByteArray ResultWriter::Write(OutputFormat format) const {
 
 QByteArray ResultWriter::Table() const {
     // Widths in characters, not bytes, so that "²" takes one column like any other letter.
-    std::array<qsizetype, 4> width{};
-    for (int c = 0; c < 4; ++c) width[c] = FoundServerColumnHeaders()[c].size();
+    std::array<qsizetype, FoundServerColumnCount> width{};
+    for (int c = 0; c < FoundServerColumnCount; ++c)
+        width[c] = FoundServerColumnHeaders()[c].size();
     for (int r = 1; r <= list_.Count(); ++r) {
-        width[0] = std::max(width[0], list_.Text(r).size());
-        for (int n = 1; n < 4; ++n) width[n] = std::max(width[n], list_.SubItem(r, n).size());
+        const auto cells = Cells(list_, r);
+        for (int c = 0; c < FoundServerColumnCount; ++c) {
+            width[c] = std::max(width[c], cells[c].size());
+        }
     }
-    auto line = [&width](const std::array<QString, 4>& cells) {
+    // The last column is not padded, so no line ends in blanks.
+    auto line = [&width](const std::array<QString, FoundServerColumnCount>& cells) {
         QString text;
-        for (int c = 0; c < 4; ++c) {
-            text += c < 3 ? cells[c].leftJustified(width[c] + ColumnGap) : cells[c];
+        for (int c = 0; c < FoundServerColumnCount; ++c) {
+            text += c + 1 < FoundServerColumnCount ? cells[c].leftJustified(width[c] + ColumnGap)
+                                                   : cells[c];
         }
         return text + QLatin1Char('\n');
     };
     QString out = line(FoundServerColumnHeaders());
-    for (int r = 1; r <= list_.Count(); ++r) {
-        out += line({list_.Text(r), list_.SubItem(r, 1), list_.SubItem(r, 2), list_.SubItem(r, 3)});
-    }
+    for (int r = 1; r <= list_.Count(); ++r) out += line(Cells(list_, r));
     return out.toUtf8();
 }
 
@@ -85,15 +96,15 @@ QByteArray ResultWriter::Csv() const {
 QByteArray ResultWriter::Json() const {
     QByteArray out = "[";
     for (int r = 1; r <= list_.Count(); ++r) {
-        const QString type = list_.SubItem(r, 1);
+        const QString type = list_.SubItem(r, TypeSubItem);
         const QString game = ProbeTagCaption(type);
-        const QString ip = list_.SubItem(r, 3);
+        const QString ip = list_.SubItem(r, IPSubItem);
         std::uint16_t port = 0;
         const bool numeric = ParsePort(portOfGame_ ? portOfGame_(game) : QString(), &port);
         JsonFieldList fields{
             {QStringLiteral("Name"), list_.Text(r)},
             {QStringLiteral("Type"), type},
-            {QStringLiteral("Players"), list_.SubItem(r, 2)},
+            {QStringLiteral("Players"), list_.SubItem(r, PlayersSubItem)},
             {QStringLiteral("IP"), ip},
             {QStringLiteral("game"), game},
             {QStringLiteral("port"), numeric ? QJsonValue(port) : QJsonValue()},

@@ -129,8 +129,11 @@ int RunScanCommand(const QStringList& arguments, std::FILE* out, std::FILE* err,
     });
     if (options.query || options.findByQuery) {
         writer.SetExtraJsonFields([&queries](int row) { return queries.JsonFields(row); });
-        // Standard output holds the rows alone; what the queries met goes beside it.
-        Print(err, ("quorvalinth-scan: " + queries.Summary() + "\n").toUtf8());
+        // Standard output holds the rows alone; what the queries met goes beside it, for a script
+        // reading JSON as JSON too.
+        Print(err, options.format == OutputFormat::Json
+                       ? queries.SummaryJson() + '\n'
+                       : ("quorvalinth-scan: " + queries.Summary() + "\n").toUtf8());
     }
     Print(out, writer.Write(options.format));
     return 0;

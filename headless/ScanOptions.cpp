@@ -1,9 +1,11 @@
 #include "headless/ScanOptions.h"
 
 #include <QCommandLineParser>
+#include <QLocale>
 #include <functional>
 #include <limits>
 
+#include "headless/Quoted.h"
 #include "query/QueryRun.h"
 #include "scanner/DecimalText.h"
 #include "scanner/GameCatalogue.h"
@@ -14,10 +16,6 @@ namespace qv {
 namespace {
 
 using Quad = std::array<int, 4>;
-
-// Longest time-out accepted: a day. Far beyond any LAN's answer time, and its milliseconds fit
-// the 32-bit tick arithmetic of the sweep.
-constexpr std::int32_t MaxTimeoutSeconds = 86400;
 
 // Query packets per second: from one (a packet a second) to a million, far above any network's
 // answer rate.
@@ -40,10 +38,6 @@ constexpr std::array<FormatName, 3> FormatNames{{
     {OutputFormat::Csv, QLatin1String("csv")},
     {OutputFormat::Json, QLatin1String("json")},
 }};
-
-QString Quoted(const QString& text) {
-    return QLatin1Char('\'') + text + QLatin1Char('\'');
-}
 
 // Plain decimal digits only: no sign, no blanks, no hexadecimal. Leading zeros are allowed, up to
 // `maxDigits` digits in all.
@@ -82,6 +76,19 @@ QString SecondsText(std::int32_t milliseconds) {
         text += QLatin1Char('.') + fraction;
     }
     return text;
+}
+
+QString DottedQuad(const Quad& octets) {
+    return QStringLiteral("%1.%2.%3.%4")
+        .arg(octets[0])
+        .arg(octets[1])
+        .arg(octets[2])
+        .arg(octets[3]);
+}
+
+// A count with its thousands grouped, as large counts are easiest to read: "16,777,216".
+QString Thousands(std::int64_t count) {
+    return QLocale(QLocale::English).toString(static_cast<qlonglong>(count));
 }
 
 QString FormatNameOf(OutputFormat format) {
@@ -203,10 +210,10 @@ QString ApplyQueryPort(ScanOptions& o, const QString& value) {
 }
 
 QString ApplyTimeout(ScanOptions& o, const QString& value) {
-    const auto seconds = WholeNumber(value, 1, MaxTimeoutSeconds);
+    const auto seconds = WholeNumber(value, 1, Scanner::MaxProbeTimeoutSeconds);
     if (!seconds) {
         return Quoted(value) + QStringLiteral(" is not a whole number of seconds from 1 to %1")
-                                   .arg(MaxTimeoutSeconds);
+                                   .arg(Scanner::MaxProbeTimeoutSeconds);
     }
     o.timeoutSeconds = static_cast<std::int32_t>(*seconds);
     return QString();
@@ -246,7 +253,7 @@ QString ApplyQueryTimeout(ScanOptions& o, const QString& value) {
 }
 
 QString ApplyRetries(ScanOptions& o, const QString& value) {
-    // One retry at most: a server that missed two asks is not worth a third packet.
+    // One retry at most: a server that missed two queries is not worth a third packet.
     if (value != QLatin1String("0") && value != QLatin1String("1")) {
         return Quoted(value) + QStringLiteral(" is not 0 or 1");
     }
@@ -294,6 +301,11 @@ const std::vector<DeclaredOption>& DeclaredOptions() {
                    QStringLiteral("highest value of each octet; every octet runs from its --from "
                                   "value to its --to value"),
                    aroundHere),
+            Option("allow-large-range", nullptr, Section::Scan, SetSwitch(&ScanOptions::largeRange),
+                   QStringLiteral("scan a range of more than %1 addresses (larger than a /8); "
+                                  "without it such a range is refused, as it is more often a "
+                                  "mistyped prefix than a network of game servers")
+                       .arg(Thousands(LargeRangeAddresses))),
             Option("game", "NAME[=PORT]", Section::Scan, ApplyGame, GameDescription()),
             Option("timeout", "SECONDS", Section::Scan, ApplyTimeout,
                    QStringLiteral("how long an attempt may wait for an answer"),
@@ -313,20 +325,19 @@ const std::vector<DeclaredOption>& DeclaredOptions() {
                                   "query")),
             Option("find-by-query", nullptr, Section::StatusQueries,
                    SetSwitch(&ScanOptions::findByQuery),
-                   QStringLiteral("find servers by sweeping the range with the status queries "
-                                  "instead of TCP connections: finds servers that speak only "
-                                  "UDP")),
+                   QStringLiteral("find servers by sending the status queries to every "
+                                  "address of the range instead of TCP connections: finds "
+                                  "servers that speak only UDP")),
             Option("rate", "PACKETS", Section::StatusQueries, ApplyRate,
                    QStringLiteral("query packets sent per second at most"),
-                   QStringLiteral("as fast as the way to each place allows: up to %1 a second, "
-                                  "and on the local link within the free share of the kernel's "
-                                  "neighbour table")
+                   QStringLiteral("up to %1 a second, and to addresses on the local link only "
+                                  "as fast as the kernel's neighbour table has room for them")
                        .arg(DefaultQueryPacketsPerSecond)),
             Option("query-timeout", "SECONDS", Section::StatusQueries, ApplyQueryTimeout,
-                   QStringLiteral("seconds each ask waits for its reply, decimals allowed"),
+                   QStringLiteral("how long each query waits for its reply, decimals allowed"),
                    SecondsText(defaults.queryTimeoutMilliseconds)),
             Option("retries", "N", Section::StatusQueries, ApplyRetries,
-                   QStringLiteral("1 asks again once after a time-out, 0 never does"),
+                   QStringLiteral("1 sends a query once more after a time-out, 0 never does"),
                    QString::number(defaults.retries)),
             Option("query-port", "NAME=PORT", Section::StatusQueries, ApplyQueryPort,
                    QueryPortDescription()),
@@ -363,18 +374,20 @@ QString TypedUnknownOption(const QString& name, const QStringList& arguments) {
 QString ParserError(const QCommandLineParser& parser, const QStringList& arguments) {
     const QStringList unknown = parser.unknownOptionNames();
     if (!unknown.isEmpty()) {
-        return TypedUnknownOption(unknown.first(), arguments) + QStringLiteral(": unknown option");
+        return Shown(TypedUnknownOption(unknown.first(), arguments)) +
+               QStringLiteral(": unknown option");
     }
     const QString text = parser.errorText();
     for (const DeclaredOption& option : DeclaredOptions()) {
         for (const QString& typed : {option.Dashed(), QStringLiteral("-") + option.shortName}) {
-            if (typed.size() > 1 && text.contains(Quoted(typed))) {
+            // The parser names the option between single quotes.
+            if (typed.size() > 1 && text.contains(QLatin1Char('\'') + typed + QLatin1Char('\''))) {
                 return typed + (option.TakesValue() ? QStringLiteral(": missing value")
                                                     : QStringLiteral(": takes no value"));
             }
         }
     }
-    return text.simplified();
+    return Shown(text.simplified());
 }
 
 // The positional arguments: one target at most, and not beside --from or --to.
@@ -396,6 +409,39 @@ QString ApplyTargets(ScanOptions& o, const QStringList& targets, const QStringLi
     if (!range) return Quoted(target) + QStringLiteral(": not a target: ") + why;
     o.from = range->first;
     o.to = range->second;
+    return QString();
+}
+
+// The range the options give, refused with a message when it cannot be what the user meant: one
+// bound without the other, an octet that runs backwards, no address a server can have, or more
+// addresses than a /8 holds without --allow-large-range. `target` is the target given, if any.
+// The size counts every address, as the scan's progress does, so that the figure named is the one
+// the user can work out from what was typed.
+QString RangeRefusal(const ScanOptions& o, const QString& target) {
+    if (o.from.has_value() != o.to.has_value()) {
+        return o.from
+                   ? QStringLiteral("--from: needs --to as well (or give the range as a target)")
+                   : QStringLiteral("--to: needs --from as well (or give the range as a target)");
+    }
+    if (!o.from) return QString();  // the range around the local address
+    const QString range =
+        target.isEmpty()
+            ? QStringLiteral("--from %1 --to %2").arg(DottedQuad(*o.from), DottedQuad(*o.to))
+            : Quoted(target);
+    const QString backwards = BackwardsOctet(*o.from, *o.to);
+    if (!backwards.isEmpty()) return range + QStringLiteral(": ") + backwards;
+    if (ServerAddressCount(*o.from, *o.to) == 0) {
+        return range + QStringLiteral(
+                           ": only 0.x.x.x, multicast or reserved addresses, which are never "
+                           "probed");
+    }
+    const std::int64_t count = AddressCount(*o.from, *o.to);
+    if (count > LargeRangeAddresses && !o.largeRange) {
+        return range + QStringLiteral(
+                           " holds %1 addresses, more than a /8 (%2); add "
+                           "--allow-large-range if that is meant")
+                           .arg(Thousands(count), Thousands(LargeRangeAddresses));
+    }
     return QString();
 }
 
@@ -500,11 +546,15 @@ ParsedScanOptions ParseScanOptions(const QStringList& arguments) {
         const QString error = option->apply(o, value);
         if (!error.isEmpty()) return fail(option->Dashed() + QStringLiteral(": ") + error);
     }
-    const QString targetError = ApplyTargets(o, parser.positionalArguments(), given);
+    const QStringList targets = parser.positionalArguments();
+    const QString targetError = ApplyTargets(o, targets, given);
     if (!targetError.isEmpty()) return fail(targetError);
 
-    if (!o.help && !o.version && o.games.empty()) {
-        return fail(QStringLiteral("--game: at least one game is required"));
+    // What to scan matters only when something is scanned.
+    if (!o.help && !o.version) {
+        if (o.games.empty()) return fail(QStringLiteral("--game: at least one game is required"));
+        const QString rangeError = RangeRefusal(o, targets.value(0));
+        if (!rangeError.isEmpty()) return fail(rangeError);
     }
     // Settings of the status queries without a query to apply them to are a mistake worth naming.
     if (!o.query && !o.findByQuery && !querySetting.isEmpty()) {
@@ -524,14 +574,17 @@ QString UsageText() {
     text += Paragraph(QStringLiteral(
         "TARGET is the range to scan as scanners write it: four octets, each a value or a range "
         "(192.168.0-10.1-20), a block with its prefix length (10.0.16.0/20), or one address. "
-        "--from and --to give the range octet by octet instead. Without either, the range around "
-        "the local address is scanned."));
+        "--from and --to give the range octet by octet instead, both or neither. Without either, "
+        "the range around the local address is scanned."));
     text += QStringLiteral("\nOptions:\n") + OptionLines(Section::Scan);
     text += QStringLiteral(
                 "\nStatus queries (UDP; without these options nothing is ever sent to a "
                 "server):\n") +
             OptionLines(Section::StatusQueries);
-    text += QStringLiteral("\nExit status: 0 when the scan ran, 2 for a bad option or value.\n");
+    text +=
+        QLatin1Char('\n') +
+        Paragraph(QStringLiteral(
+            "Exit status: 0 when the scan ran, 2 for a bad option or value, or a range refused."));
     return text;
 }
 

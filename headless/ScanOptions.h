@@ -8,6 +8,8 @@
 #include <vector>
 
 #include "query/GameQuery.h"
+#include "query/QueryRun.h"
+#include "scanner/Scanner.h"
 
 namespace qv {
 
@@ -19,23 +21,31 @@ struct GameChoice {
     QString port;
 };
 
+// Ranges of more addresses than a /8 holds are scanned only when the user confirms them
+// (--allow-large-range): such a range is far more often a mistyped prefix than a network of game
+// servers.
+inline constexpr std::int64_t LargeRangeAddresses = std::int64_t{1} << 24;
+
 // What the command line of quorvalinth-scan asks for. Octet bounds that are not given keep what
 // the window would show: the range suggested from the local address, hosts 1 to 20. The values
-// here are also the defaults the help shows.
+// here are also the defaults the help shows; they come from the scanner and the query run.
 struct ScanOptions {
-    // Given by --from and --to, or both at once by a target such as 10.0.16.0/20.
+    // Given by --from and --to, or both at once by a target such as 10.0.16.0/20; never one
+    // without the other.
     std::optional<std::array<int, 4>> from;
     std::optional<std::array<int, 4>> to;
+    // The user confirmed a range of more than LargeRangeAddresses addresses.
+    bool largeRange = false;
     std::vector<GameChoice> games;
-    std::int32_t timeoutSeconds = 5;
+    std::int32_t timeoutSeconds = Scanner::DefaultProbeTimeoutSeconds;
     // Status queries over UDP: after the scan (query), or instead of it (findByQuery).
     bool query = false;
     bool findByQuery = false;
     // Query packets a second at most; 0 leaves the pace to the way to each place: up to the
     // default ceiling, and on the link within the neighbour table's free share.
     std::int32_t packetsPerSecond = 0;
-    std::int32_t queryTimeoutMilliseconds = 1000;
-    std::int32_t retries = 1;
+    std::int32_t queryTimeoutMilliseconds = QuerySettings{}.timeoutMilliseconds;
+    std::int32_t retries = QuerySettings{}.retries;
     // A query port chosen on the command line, by game index; empty for a game left alone.
     QueryPortChoices queryPorts{};
     OutputFormat format = OutputFormat::Table;

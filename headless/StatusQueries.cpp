@@ -1,31 +1,101 @@
 #include "headless/StatusQueries.h"
 
 #include <QEventLoop>
+#include <QJsonDocument>
+#include <QJsonObject>
+#include <QStringList>
 #include <QTimer>
 
 #include "headless/ResultWriter.h"
 
 namespace qv {
+namespace {
+
+// One figure of the summary: where the run keeps it, and its words for people and for scripts.
+struct CountName {
+    std::int64_t QueryCounts::*count;
+    QString words;
+    const char* key;
+};
+
+// What a group of figures is called, and the figures in it.
+struct CountGroup {
+    const char* words;  // before the figures in the line; empty for the first group
+    const char* key;    // the JSON object holding them; empty for figures at the top
+    std::vector<CountName> counts;
+};
+
+// The figures in the order the line reads them. The first two of the first group show even at 0;
+// every other figure shows only above 0, so that a clean run gives a short line.
+const std::vector<CountGroup>& CountGroups() {
+    static const std::vector<CountGroup> groups{
+        {"",
+         "",
+         // The outcomes in the words each row's "query" field uses.
+         {{&QueryCounts::sent, QStringLiteral("packets sent"), "packets_sent"},
+          {&QueryCounts::answered, OutcomeText(QueryOutcome::Answered), "answered"},
+          {&QueryCounts::noAnswer, OutcomeText(QueryOutcome::NoAnswer), "no_answer"},
+          {&QueryCounts::noServer, OutcomeText(QueryOutcome::NoServer), "no_server_there"},
+          {&QueryCounts::badAnswer, OutcomeText(QueryOutcome::BadAnswer), "bad_answer"}}},
+        // Queries that never left this machine, and why.
+        {"not sent:",
+         "not_sent",
+         {{&QueryCounts::notSentNoRoute, QStringLiteral("no route"), "no_route"},
+          {&QueryCounts::notSentRefused, QStringLiteral("refused"), "refused"}}},
+        // Datagrams that were no reply to a query in flight.
+        {"ignored:",
+         "ignored",
+         {{&QueryCounts::foreign, QStringLiteral("from elsewhere"), "from_elsewhere"},
+          {&QueryCounts::late, QStringLiteral("late"), "late"},
+          {&QueryCounts::truncated, QStringLiteral("truncated"), "truncated"},
+          {&QueryCounts::garbage, QStringLiteral("garbled"), "garbled"},
+          {&QueryCounts::oversized, QStringLiteral("oversized"), "oversized"},
+          {&QueryCounts::strayErrors, QStringLiteral("stray error reports"),
+           "stray_error_reports"}}},
+        // Sends put off until the kernel's queue had room again.
+        {"send queue full",
+         "",
+         {{&QueryCounts::backoffs, QStringLiteral("times"), "send_queue_full"}}},
+    };
+    return groups;
+}
+
+// How many figures of the first group show even at 0: packets sent and answered.
+constexpr std::size_t AlwaysShown = 2;
+
+}  // namespace
 
 QString StatusQueryResults::Summary() const {
-    const QueryCounts& c = counts;
-    return QStringLiteral(
-               "queries: %1 packets sent, %2 answered, %3 no answer, %4 bad answer, "
-               "%5 no server there; datagrams ignored: %6 from elsewhere, %7 late, %8 truncated, "
-               "%9 garbage, %10 oversized; %11 errors about nobody's ask; %12 sends waited for "
-               "room in the kernel's queue")
-        .arg(c.sent)
-        .arg(c.answered)
-        .arg(c.noAnswer)
-        .arg(c.badAnswer)
-        .arg(c.noServer)
-        .arg(c.foreign)
-        .arg(c.late)
-        .arg(c.truncated)
-        .arg(c.garbage)
-        .arg(c.oversized)
-        .arg(c.strayErrors)
-        .arg(c.backoffs);
+    QStringList clauses;
+    const std::vector<CountGroup>& groups = CountGroups();
+    for (std::size_t g = 0; g < groups.size(); ++g) {
+        QStringList figures;
+        for (std::size_t c = 0; c < groups[g].counts.size(); ++c) {
+            const CountName& name = groups[g].counts[c];
+            const std::int64_t value = counts.*name.count;
+            if (value == 0 && !(g == 0 && c < AlwaysShown)) continue;
+            figures << QString::number(value) + QLatin1Char(' ') + name.words;
+        }
+        if (figures.isEmpty()) continue;
+        const QString words = QLatin1String(groups[g].words);
+        clauses << (words.isEmpty() ? QString() : words + QLatin1Char(' ')) +
+                       figures.join(QStringLiteral(", "));
+    }
+    return QStringLiteral("queries: ") + clauses.join(QStringLiteral("; "));
+}
+
+QByteArray StatusQueryResults::SummaryJson() const {
+    QJsonObject queries;
+    for (const CountGroup& group : CountGroups()) {
+        QJsonObject inner;
+        QJsonObject& into = *group.key ? inner : queries;
+        for (const CountName& name : group.counts) {
+            into.insert(QLatin1String(name.key), static_cast<qint64>(counts.*name.count));
+        }
+        if (*group.key) queries.insert(QLatin1String(group.key), inner);
+    }
+    return QJsonDocument(QJsonObject{{QStringLiteral("queries"), queries}})
+        .toJson(QJsonDocument::Compact);
 }
 
 JsonFieldList StatusQueryResults::JsonFields(int row) const {

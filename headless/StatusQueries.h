@@ -18,8 +18,16 @@ struct StatusQueryResults {
     std::vector<std::optional<RowQuery>> rows;
     QueryCounts counts;
 
-    // One line for standard error: what was sent, what came of it, and what was ignored.
+    // One line for standard error, for people: the packets sent and what came of the queries,
+    // then, each only above zero, the queries not sent and why, the datagrams ignored, and how
+    // often the kernel's queue was full.
     QString Summary() const;
+    // The same figures as one JSON object for scripts, every figure present, zeros included:
+    // {"queries": {"packets_sent": …, "answered": …, "no_answer": …, "no_server_there": …,
+    // "bad_answer": …, "not_sent": {"no_route": …, "refused": …}, "ignored": {"from_elsewhere": …,
+    // "late": …, "truncated": …, "garbled": …, "oversized": …, "stray_error_reports": …},
+    // "send_queue_full": …}}, without a line break.
+    QByteArray SummaryJson() const;
 
     // The JSON fields a row's query adds: name, map, players, max_players, bots, query and
     // query_port, in that order; none for a row never asked.

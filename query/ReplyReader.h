@@ -21,7 +21,6 @@ public:
     void Skip(qsizetype count);
 
     bool Ok() const { return ok_; }
-    qsizetype Position() const { return at_; }
     qsizetype Remaining() const { return ok_ ? bytes_.size() - at_ : 0; }
 
 private:

@@ -13,7 +13,6 @@ class TargetList : public TargetSource {
 public:
     // Adds `tag` to the target at address:port in `protocol`, making one if there is none yet.
     void Add(std::uint32_t address, std::uint16_t port, QueryProtocol protocol, int tag);
-    std::size_t Size() const { return targets_.size(); }
 
     std::optional<QueryTarget> Next() override;
     bool Issued(std::uint32_t address, std::uint16_t port) const override;

@@ -32,8 +32,6 @@ public:
     // The text at position i; the empty text for position 0 and for any position outside 1..N.
     QString At(Position i) const;
 
-    bool IsRange() const { return explicit_.empty() && count_ > 0; }
-
     // The address at position i (host byte order), without writing its text; empty where the
     // entry is no address (an octet outside 0 to 255) and outside 1..N.
     std::optional<std::uint32_t> AddressAt(Position i) const;

@@ -2,6 +2,7 @@
 
 #include <QList>
 #include <QStringView>
+#include <algorithm>
 
 #include "scanner/DecimalText.h"
 #include "scanner/IPv4Text.h"
@@ -19,11 +20,52 @@ std::optional<std::pair<int, int>> OctetBounds(QStringView text) {
     return std::pair<int, int>(static_cast<int>(*low), static_cast<int>(*high));
 }
 
+// How many addresses of the bounds share each one first octet.
+std::int64_t BelowFirstOctet(const OctetQuad& from, const OctetQuad& to) {
+    std::int64_t count = 1;
+    for (std::size_t o = 1; o < from.size(); ++o) count *= std::max(0, to[o] - from[o] + 1);
+    return count;
+}
+
+// CanHoldServer sets whole /8 blocks apart, so the first octet alone decides for every address of
+// a range; counting by first octet stays right only while that holds.
+constexpr bool FirstOctetDecides() {
+    for (std::uint32_t first = 0; first < 256; ++first) {
+        if (CanHoldServer(first << 24) != CanHoldServer((first << 24) | 0xFFFFFFu)) return false;
+    }
+    return true;
+}
+static_assert(FirstOctetDecides());
+
 }  // namespace
 
 OctetQuad OctetsOf(std::uint32_t address) {
     return {static_cast<int>(address >> 24), static_cast<int>((address >> 16) & 0xFF),
             static_cast<int>((address >> 8) & 0xFF), static_cast<int>(address & 0xFF)};
+}
+
+QString BackwardsOctet(const OctetQuad& from, const OctetQuad& to) {
+    for (std::size_t o = 0; o < from.size(); ++o) {
+        if (from[o] > to[o]) {
+            return QStringLiteral("octet %1 runs backwards (%2 to %3)")
+                .arg(o + 1)
+                .arg(from[o])
+                .arg(to[o]);
+        }
+    }
+    return QString();
+}
+
+std::int64_t AddressCount(const OctetQuad& from, const OctetQuad& to) {
+    return std::max(0, to[0] - from[0] + 1) * BelowFirstOctet(from, to);
+}
+
+std::int64_t ServerAddressCount(const OctetQuad& from, const OctetQuad& to) {
+    std::int64_t firstOctets = 0;
+    for (int first = std::max(from[0], 0); first <= std::min(to[0], 255); ++first) {
+        if (CanHoldServer(static_cast<std::uint32_t>(first) << 24)) ++firstOctets;
+    }
+    return firstOctets * BelowFirstOctet(from, to);
 }
 
 std::optional<std::pair<OctetQuad, OctetQuad>> ParseRangeNotation(const QString& text,
@@ -55,18 +97,14 @@ std::optional<std::pair<OctetQuad, OctetQuad>> ParseRangeNotation(const QString&
     for (std::size_t o = 0; o < 4; ++o) {
         const auto bounds = OctetBounds(parts[static_cast<qsizetype>(o)]);
         if (!bounds) {
-            *why = QStringLiteral("octet '") + parts[static_cast<qsizetype>(o)].toString() +
-                   QStringLiteral("' is not N or N-M from 0 to 255");
-            return std::nullopt;
-        }
-        if (bounds->first > bounds->second) {
-            *why = QStringLiteral("the octet range ") +
-                   parts[static_cast<qsizetype>(o)].toString() + QStringLiteral(" runs backwards");
+            *why = QStringLiteral("octet %1 is not N or N-M from 0 to 255").arg(o + 1);
             return std::nullopt;
         }
         from[o] = bounds->first;
         to[o] = bounds->second;
     }
+    *why = BackwardsOctet(from, to);
+    if (!why->isEmpty()) return std::nullopt;
     return std::pair(from, to);
 }
 

@@ -20,6 +20,9 @@ class Scanner {
 public:
     // How long a probe may wait for its answer before a sweep destroys it.
     static constexpr std::int32_t DefaultProbeTimeoutSeconds = 5;
+    // The longest time-out a host may set: a day. Far beyond any LAN's answer time, and its
+    // milliseconds fit the 32-bit tick arithmetic of the sweep.
+    static constexpr std::int32_t MaxProbeTimeoutSeconds = 86400;
 
     Scanner(ScannerForms& forms, ProbeSocketSet& probes, FoundServerList& foundServers,
             const TickClock& clock);

@@ -23,6 +23,7 @@
 #include "scanner/FoundServerCsv.h"
 #include "scanner/GameCatalogue.h"
 #include "scanner/Scanner.h"
+#include "windows/AccessibleFactory.h"
 #include "windows/Form2.h"
 #include "windows/FormLook.h"
 #include "windows/FoundRowAddress.h"
@@ -63,7 +64,7 @@ Form1::Form1(QWidget* parent)
     // button held.
     setMouseTracking(true);
 
-    GlyphAccessible::Install();
+    InstallAccessibleFactory(&GlyphAccessible::Factory);
     ui_.Setup(*this);
     ui_.AttachListModel(new ShownRows(listItems_, this));
     winsock1_->setObjectName(QStringLiteral("Winsock1(0)"));

@@ -57,11 +57,11 @@ PictureBox* MakePicture(QWidget* parent, const QString& name, const char* path, 
 }
 
 // One row of the range: four octet boxes left to right with a dot between each two, made in
-// that order. Each box is named and starts with its text; each dot is a label of its own.
+// that order. Each box is named and starts with its initial text; each dot is a label of its own.
 struct OctetBoxCell {
     QLineEdit** box;
     const char* name;
-    const char* text;
+    OctetBox id;
 };
 struct DotCell {
     FormLabel** label;
@@ -73,7 +73,7 @@ void MakeOctetRow(QWidget* row, const std::array<OctetBoxCell, 4>& boxes,
     constexpr int DotLeft[3] = {25, 55, 87};
     for (std::size_t i = 0; i < boxes.size(); ++i) {
         *boxes[i].box = MakeOctetBox(row, QString::fromLatin1(boxes[i].name), BoxLeft[i],
-                                     QString::fromLatin1(boxes[i].text));
+                                     InitialOctetBoxText(boxes[i].id));
         if (i < dots.size()) {
             *dots[i].label = MakeLabel(row, QString::fromLatin1(dots[i].name), QStringLiteral("."),
                                        DotLeft[i], DotLabelTop);
@@ -149,20 +149,20 @@ void Form1Layout::SetupRange(QWidget& form1) {
     Picture1->SetBounds(QRect(338, 40, RowWidth, RowHeight));
     QWidget* from = Picture1->Client();
     MakeOctetRow(from,
-                 {{{&Text3, "Text3", "255"},
-                   {&Text4, "Text4", "255"},
-                   {&Text5, "Text5", "255"},
-                   {&Text6, "Text6", "1"}}},
+                 {{{&Text3, "Text3", OctetBox::Text3},
+                   {&Text4, "Text4", OctetBox::Text4},
+                   {&Text5, "Text5", OctetBox::Text5},
+                   {&Text6, "Text6", OctetBox::Text6}}},
                  {{{&Label3, "Label3"}, {&Label4, "Label4"}, {&Label5, "Label5"}}});
 
     Picture2 = new PictureContainer(QStringLiteral("Picture2"), &form1);
     Picture2->SetBounds(QRect(338, 64, RowWidth, RowHeight));
     QWidget* to = Picture2->Client();
     MakeOctetRow(to,
-                 {{{&Text8, "Text8", "255"},
-                   {&Text7, "Text7", "255"},
-                   {&Text2, "Text2", "255"},
-                   {&Text1, "Text1", "20"}}},
+                 {{{&Text8, "Text8", OctetBox::Text8},
+                   {&Text7, "Text7", OctetBox::Text7},
+                   {&Text2, "Text2", OctetBox::Text2},
+                   {&Text1, "Text1", OctetBox::Text1}}},
                  {{{&Label8, "Label8"}, {&Label7, "Label7"}, {&Label6, "Label6"}}});
 }
 

@@ -2,6 +2,7 @@
 
 #include <array>
 
+#include "scanner/GameCatalogue.h"
 #include "scanner/ScannerForms.h"
 
 class QAbstractItemModel;
@@ -58,8 +59,8 @@ public:
     QLineEdit* Text1 = nullptr;
 
     // Game table
-    std::array<QCheckBox*, 4> Check1{};
-    std::array<QLineEdit*, 4> txtPort{};
+    std::array<QCheckBox*, GameCount> Check1{};
+    std::array<QLineEdit*, GameCount> txtPort{};
 
     // Found-server list, buttons, progress
     QTreeView* ListView1 = nullptr;

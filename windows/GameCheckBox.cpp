@@ -1,5 +1,6 @@
 #include "windows/GameCheckBox.h"
 
+#include "windows/AccessibleFactory.h"
 #include "xpbutton/CaptionText.h"
 
 namespace qv {
@@ -17,7 +18,7 @@ TickState TickStateOf(Qt::CheckState state) {
 }
 
 GameCheckBox::GameCheckBox(const QString& caption, QWidget* parent) : QCheckBox(caption, parent) {
-    GameCheckBoxAccessible::Install();
+    InstallAccessibleFactory(&GameCheckBoxAccessible::Factory);
 }
 
 bool GameCheckBox::hitButton(const QPoint& position) const {
@@ -58,14 +59,6 @@ void GameCheckBoxAccessible::doAction(const QString& actionName) {
         box()->click();
     else
         QAccessibleWidget::doAction(actionName);
-}
-
-void GameCheckBoxAccessible::Install() {
-    static const bool installed = [] {
-        QAccessible::installFactory(&GameCheckBoxAccessible::Factory);
-        return true;
-    }();
-    (void)installed;
 }
 
 QAccessibleInterface* GameCheckBoxAccessible::Factory(const QString&, QObject* object) {

@@ -34,12 +34,12 @@ public:
     QStringList actionNames() const override;
     void doAction(const QString& actionName) override;
 
-    // Registers the factory with Qt's accessibility layer once per process.
-    static void Install();
+    // Qt's accessibility layer asks here for every object: a game check box gets this interface,
+    // anything else none.
+    static QAccessibleInterface* Factory(const QString& className, QObject* object);
 
 private:
     GameCheckBox* box() const;
-    static QAccessibleInterface* Factory(const QString& className, QObject* object);
 };
 
 }  // namespace qv

@@ -15,14 +15,6 @@ void GlyphAccessible::doAction(const QString& actionName) {
     if (actionName == pressAction()) static_cast<PictureBox*>(widget())->AccessiblePress();
 }
 
-void GlyphAccessible::Install() {
-    static const bool installed = [] {
-        QAccessible::installFactory(&GlyphAccessible::Factory);
-        return true;
-    }();
-    (void)installed;
-}
-
 QAccessibleInterface* GlyphAccessible::Factory(const QString&, QObject* object) {
     auto* glyph = qobject_cast<PictureBox*>(object);
     if (glyph && glyph->HasAccessiblePress()) return new GlyphAccessible(glyph);

@@ -16,10 +16,8 @@ public:
     QStringList actionNames() const override;
     void doAction(const QString& actionName) override;
 
-    // Registers the factory with Qt's accessibility layer once per process.
-    static void Install();
-
-private:
+    // Qt's accessibility layer asks here for every object: a glyph with a press action gets this
+    // interface, anything else none.
     static QAccessibleInterface* Factory(const QString& className, QObject* object);
 };
 

@@ -4,14 +4,6 @@
 #include "xpbutton/CaptionText.h"
 
 namespace qv {
-namespace {
-
-QAccessibleInterface* CreateXpButtonAccessible(const QString& /*className*/, QObject* object) {
-    if (auto* widget = qobject_cast<XpButtonWidget*>(object)) return new XpButtonAccessible(widget);
-    return nullptr;
-}
-
-}  // namespace
 
 XpButtonAccessible::XpButtonAccessible(XpButtonWidget* widget)
     : QAccessibleWidget(widget, QAccessible::Button) {}
@@ -62,11 +54,9 @@ QStringList XpButtonAccessible::keyBindingsForAction(const QString& actionName) 
     return {};
 }
 
-void InstallXpButtonAccessibleFactory() {
-    static bool installed = false;
-    if (installed) return;
-    installed = true;
-    QAccessible::installFactory(&CreateXpButtonAccessible);
+QAccessibleInterface* XpButtonAccessible::Factory(const QString& /*className*/, QObject* object) {
+    if (auto* widget = qobject_cast<XpButtonWidget*>(object)) return new XpButtonAccessible(widget);
+    return nullptr;
 }
 
 }  // namespace qv

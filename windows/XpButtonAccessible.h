@@ -20,11 +20,12 @@ public:
     void doAction(const QString& actionName) override;
     QStringList keyBindingsForAction(const QString& actionName) const override;
 
+    // Qt's accessibility layer asks here for every object: an XpButtonWidget gets this
+    // interface, anything else none.
+    static QAccessibleInterface* Factory(const QString& className, QObject* object);
+
 private:
     XpButtonWidget* button() const;
 };
-
-// Makes Qt use XpButtonAccessible for every XpButtonWidget; safe to call more than once.
-void InstallXpButtonAccessibleFactory();
 
 }  // namespace qv

@@ -14,6 +14,7 @@
 
 #include "platform/FontMapping.h"
 #include "platform/WindowShape.h"
+#include "windows/AccessibleFactory.h"
 #include "windows/KeyTranslation.h"
 #include "windows/XpButtonAccessible.h"
 
@@ -53,7 +54,7 @@ XpButtonWidget::XpButtonWidget(const QString& instanceName, QWidget* parent)
     : QWidget(parent), instanceName_(instanceName), control_(*this, surface_) {
     static const int registered = qRegisterMetaType<XpButtonWidget*>(VykXpButton::TypeName);
     (void)registered;
-    InstallXpButtonAccessibleFactory();
+    InstallAccessibleFactory(&XpButtonAccessible::Factory);
     setObjectName(instanceName);
     setMouseTracking(true);  // moves without a button are how the control notices the mouse coming
     setFocusPolicy(Qt::StrongFocus);

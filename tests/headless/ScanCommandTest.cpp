@@ -280,6 +280,66 @@ TEST(ProgressMeter, DrawsAtMostTwentyTimesASecondAndOnlyWhenAsked) {
     EXPECT_NE(text.find("/s  0 in flight  held by nothing\x1b[K\n"), std::string::npos) << text;
 }
 
+// The summary names what a user can act on, in the words of the rows' "query" field; what was
+// not sent, what was ignored and a full queue follow only when they happened. Scripts reading
+// JSON get every figure, zeros too.
+TEST(QuerySummary, SaysWhatCameOfTheQueriesInPlainWords) {
+    const auto counts = [](std::initializer_list<std::pair<std::int64_t QueryCounts::*, int>> set) {
+        QueryCounts c;
+        for (const auto& [field, value] : set) c.*field = value;
+        return c;
+    };
+    const struct {
+        QueryCounts counts;
+        const char* line;
+    } cases[] = {
+        {QueryCounts{}, "queries: 0 packets sent, 0 answered"},
+        {counts({{&QueryCounts::sent, 4},
+                 {&QueryCounts::noAnswer, 1},
+                 {&QueryCounts::badAnswer, 1},
+                 {&QueryCounts::truncated, 2}}),
+         "queries: 4 packets sent, 0 answered, 1 no answer, 1 bad answer; ignored: 2 truncated"},
+        // Every send failed at once: nothing left, and the line says why.
+        {counts({{&QueryCounts::noAnswer, 4096}, {&QueryCounts::notSentNoRoute, 4096}}),
+         "queries: 0 packets sent, 0 answered, 4096 no answer; not sent: 4096 no route"},
+        {counts({{&QueryCounts::sent, 300},
+                 {&QueryCounts::answered, 2},
+                 {&QueryCounts::noServer, 250},
+                 {&QueryCounts::notSentRefused, 3},
+                 {&QueryCounts::late, 3},
+                 {&QueryCounts::foreign, 1},
+                 {&QueryCounts::garbage, 1},
+                 {&QueryCounts::oversized, 1},
+                 {&QueryCounts::strayErrors, 5},
+                 {&QueryCounts::backoffs, 7}}),
+         "queries: 300 packets sent, 2 answered, 250 no server there; not sent: 3 refused; "
+         "ignored: 1 from elsewhere, 3 late, 1 garbled, 1 oversized, 5 stray error reports; "
+         "send queue full 7 times"},
+    };
+    for (const auto& c : cases) {
+        StatusQueryResults results;
+        results.counts = c.counts;
+        EXPECT_EQ(results.Summary().toStdString(), c.line);
+    }
+
+    StatusQueryResults results;
+    results.counts = counts({{&QueryCounts::sent, 9}, {&QueryCounts::notSentNoRoute, 2}});
+    const QByteArray json = results.SummaryJson();
+    EXPECT_FALSE(json.contains('\n'));
+    const QJsonObject queries = QJsonDocument::fromJson(json).object()["queries"].toObject();
+    EXPECT_EQ(queries["packets_sent"].toInt(-1), 9) << json.toStdString();
+    for (const char* key :
+         {"answered", "no_answer", "no_server_there", "bad_answer", "send_queue_full"}) {
+        EXPECT_EQ(queries[key].toInt(-1), 0) << key;
+    }
+    EXPECT_EQ(queries["not_sent"]["no_route"].toInt(-1), 2);
+    EXPECT_EQ(queries["not_sent"]["refused"].toInt(-1), 0);
+    for (const char* key :
+         {"from_elsewhere", "late", "truncated", "garbled", "oversized", "stray_error_reports"}) {
+        EXPECT_EQ(queries["ignored"][key].toInt(-1), 0) << key;
+    }
+}
+
 // The line names the limit that held most of the waits for room since it was last drawn, so a
 // user sees whether descriptors, the neighbour table or nothing sets the pace.
 TEST(ProgressMeter, SaysWhatHoldsThePace) {
@@ -300,7 +360,7 @@ TEST(ProgressMeter, SaysWhatHoldsThePace) {
     } steps[] = {
         {0, 0, "held by nothing"},
         {0, 40, "held by the neighbour table"},
-        {25, 41, "held by descriptors"},  // since the last draw: 25 against 1
+        {25, 41, "held by the descriptor limit"},  // since the last draw: 25 against 1
         {25, 41, "held by nothing"},
     };
     for (const auto& step : steps) {
@@ -316,8 +376,8 @@ TEST(ProgressMeter, SaysWhatHoldsThePace) {
     std::free(buffer);
 }
 
-// A sweep of status queries shows its asks and its pace in asks a second, and which of its own
-// limits held it: the neighbour table, the default ceiling, --rate or the kernel's full queue.
+// A sweep of status queries shows its packets and its pace in packets a second, and which of its
+// own limits held it: the neighbour table, the default rate, --rate or the kernel's full queue.
 TEST(ProgressMeter, SweepLineSaysAsksAndWhatHoldsThem) {
     ProgressMeter::Figures sweep;
     sweep.asks = true;
@@ -327,8 +387,8 @@ TEST(ProgressMeter, SweepLineSaysAsksAndWhatHoldsThem) {
     sweep.found = 2;
     sweep.inFlight = 896;
     EXPECT_EQ(ProgressMeter::Line(sweep, 9876.4, ProgressMeter::Holder::Ceiling).toStdString(),
-              "[#######.......................] 1024/4096 addresses  1100 asks  2 answered  "
-              "9876 asks/s  896 in flight  held by the ceiling");
+              "[#######.......................] 1024/4096 addresses  1100 packets  2 answered  "
+              "9876 packets/s  896 in flight  held by the default rate");
 
     char* buffer = nullptr;
     std::size_t size = 0;
@@ -339,9 +399,9 @@ TEST(ProgressMeter, SweepLineSaysAsksAndWhatHoldsThem) {
         const char* heldBy;
     } steps[] = {
         {0, 0, 0, 0, "held by nothing"},
-        {5, 40, 0, 0, "held by the ceiling"},
+        {5, 40, 0, 0, "held by the default rate"},
         {90, 41, 0, 0, "held by the neighbour table"},
-        {90, 41, 7, 9, "held by the kernel's queue"},
+        {90, 41, 7, 9, "held by the kernel's send queue"},
         {90, 41, 30, 9, "held by --rate"},
     };
     for (const auto& step : steps) {

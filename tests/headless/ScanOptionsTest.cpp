@@ -65,13 +65,14 @@ INSTANTIATE_TEST_SUITE_P(
                                std::nullopt,
                                5,
                                OutputFormat::Csv},
-                      GoodCase{"SuperscriptCaption",
-                               {"--game", "Half-Life \u00B2", "--from", "0.0.0.0"},
-                               {{3, "27015"}},
-                               std::array<int, 4>{0, 0, 0, 0},
-                               std::nullopt,
-                               5,
-                               OutputFormat::Table}),
+                      GoodCase{
+                          "SuperscriptCaption",
+                          {"--game", "Half-Life \u00B2", "--from", "0.0.0.0", "--to", "1.0.0.0"},
+                          {{3, "27015"}},
+                          std::array<int, 4>{0, 0, 0, 0},
+                          std::array<int, 4>{1, 0, 0, 0},
+                          5,
+                          OutputFormat::Table}),
     [](const ::testing::TestParamInfo<GoodCase>& info) { return std::string(info.param.name); });
 
 struct BadCase {
@@ -210,9 +211,10 @@ TEST(Targets, FillTheOctetBoundsAsTheWindowsBoxes) {
         {"8.8.8.8/0", {0, 0, 0, 0}, {255, 255, 255, 255}},
     };
     for (const TargetCase& c : cases) {
-        // Before or after the options alike.
-        for (const QStringList& arguments : {QStringList{c.target, "--game", "Half-Life"},
-                                             QStringList{"--game", "Half-Life", c.target}}) {
+        // Before or after the options alike; the whole IPv4 space needs its confirmation.
+        for (const QStringList& arguments :
+             {QStringList{c.target, "--game", "Half-Life", "--allow-large-range"},
+              QStringList{"--allow-large-range", "--game", "Half-Life", c.target}}) {
             const ParsedScanOptions parsed = ParseScanOptions(arguments);
             ASSERT_TRUE(parsed.ok()) << c.target << ": " << parsed.error.toStdString();
             EXPECT_EQ(parsed.options.from, c.from) << c.target;
@@ -250,6 +252,105 @@ TEST(Targets, BadOnesAndClashesAreRefusedByName) {
     for (const auto& c : cases) {
         SCOPED_TRACE(c.arguments.join(' ').toStdString());
         ExpectRefusedNaming(QStringList{"--game", "Half-Life"} + c.arguments, c.named);
+    }
+}
+
+// What a careless or hostile user may type. Each is refused at once with status 2 and one line
+// that shows what was typed with its control and invisible characters escaped, at most 80 of its
+// characters and only once, and that says what is wrong in the same words wherever the mistake
+// was made. None of these starts a scan.
+TEST(HostileArguments, RefusedInOneSafeLine) {
+    const std::string ellipsis = "\u2026";
+    const struct {
+        QStringList arguments;
+        std::string message;
+    } cases[] = {
+        // Escape sequences and line breaks.
+        {{"x\x1b[31mRED\x1b[0m\nsecond"},
+         "'x\\x1b[31mRED\\x1b[0m\\nsecond': not a target: a target has four octets, each N or "
+         "N-M from 0 to 255"},
+        {{"--game=Quake\x1b]0;title\x07"},
+         "--game: 'Quake\\x1b]0;title\\x07' is not a game of the table (Counter Strike, "
+         "Battlefield 1942, Half-Life, Half-Life 2)"},
+        {{"--\x1b[2J"}, "--\\x1b[2J: unknown option"},
+        {{"--query", "--query-port", "Battlefield 1942=\r\t"},
+         "--query-port: port '\\r\\t' is not a whole number from 1 to 65535"},
+        // Characters that turn a line around, break it, or cannot be seen.
+        {{QStringLiteral("\u202Eevil\u2028\uFEFF\u00AD")},
+         "'\\u202eevil\\u2028\\ufeff\\u00ad': not a target: a target has four octets, each N or "
+         "N-M from 0 to 255"},
+        {{QString::fromUcs4(U"1.2.3.4\U000E0001")},
+         "'1.2.3.4\\U000e0001': not a target: octet 4 is not N or N-M from 0 to 255"},
+        {{QString(QChar(0xD800)) + "x"},
+         "'\\ud800x': not a target: a target has four octets, each N or N-M from 0 to 255"},
+        // Long arguments are cut, and shown once.
+        {{"--from", QString(100000, '1'), "--to", "10.0.0.1"},
+         "--from: '" + std::string(79, '1') + ellipsis +
+             "' is not an IPv4 address A.B.C.D with octets 0 to 255"},
+        {{"10.0.0." + QString(100000, '9')},
+         "'10.0.0." + std::string(72, '9') + ellipsis +
+             "': not a target: octet 4 is not N or N-M from 0 to 255"},
+        // One bound alone, and bounds that run backwards.
+        {{"--from", "0.0.0.0"}, "--from: needs --to as well (or give the range as a target)"},
+        {{"--to", "10.0.0.5"}, "--to: needs --from as well (or give the range as a target)"},
+        {{"--from", "10.0.0.9", "--to", "10.0.0.1"},
+         "--from 10.0.0.9 --to 10.0.0.1: octet 4 runs backwards (9 to 1)"},
+        {{"10.0.0.9-1"}, "'10.0.0.9-1': not a target: octet 4 runs backwards (9 to 1)"},
+        {{"--from", "10.5.0.0", "--to", "10.3.0.9"},
+         "--from 10.5.0.0 --to 10.3.0.9: octet 2 runs backwards (5 to 3)"},
+        // A mistyped prefix, and ranges larger than a /8.
+        {{"10.0.0.0/0"},
+         "'10.0.0.0/0' holds 4,294,967,296 addresses, more than a /8 (16,777,216); add "
+         "--allow-large-range if that is meant"},
+        {{"--find-by-query", "0.0.0.0/0"},
+         "'0.0.0.0/0' holds 4,294,967,296 addresses, more than a /8 (16,777,216); add "
+         "--allow-large-range if that is meant"},
+        {{"0-255.0-255.0-255.0-255"},
+         "'0-255.0-255.0-255.0-255' holds 4,294,967,296 addresses, more than a /8 (16,777,216); "
+         "add --allow-large-range if that is meant"},
+        {{"10.0.0.0/7"},
+         "'10.0.0.0/7' holds 33,554,432 addresses, more than a /8 (16,777,216); add "
+         "--allow-large-range if that is meant"},
+        // Nothing there can hold a server, confirmed or not.
+        {{"224.0.0.0/4", "--find-by-query", "--allow-large-range"},
+         "'224.0.0.0/4': only 0.x.x.x, multicast or reserved addresses, which are never probed"},
+        {{"0.0.0.0/8"},
+         "'0.0.0.0/8': only 0.x.x.x, multicast or reserved addresses, which are never probed"},
+        {{"--from", "240.0.0.0", "--to", "255.255.255.255"},
+         "--from 240.0.0.0 --to 255.255.255.255: only 0.x.x.x, multicast or reserved addresses, "
+         "which are never probed"},
+    };
+    for (const auto& c : cases) {
+        const test::CommandResult result =
+            test::RunCommand(QStringList{"--game", "Half-Life"} + c.arguments);
+        EXPECT_EQ(result.status, 2) << c.message;
+        EXPECT_TRUE(result.out.empty()) << c.message;
+        EXPECT_EQ(result.err, "quorvalinth-scan: " + c.message + "\n");
+    }
+}
+
+// The cap counts every address of the range, so that the figure is the one the user works out
+// from the prefix: a whole /8 passes, and anything larger passes only when confirmed.
+TEST(HostileArguments, LargeRangesPassOnlyConfirmed) {
+    const struct {
+        QStringList arguments;
+        bool ok;
+    } cases[] = {
+        {{"10.0.0.0/8"}, true},
+        {{"10.0.0-255.0-255"}, true},
+        {{"10.0.0.0/7"}, false},
+        {{"10.0.0.0/7", "--allow-large-range"}, true},
+        {{"0.0.0.0/0", "--allow-large-range"}, true},
+        {{"--from", "0.0.0.0", "--to", "255.255.255.255", "--allow-large-range"}, true},
+        // The part that cannot hold a server counts as well.
+        {{"0-1.0-255.0-255.0-255"}, false},
+        {{"223-224.0.0.0"}, true},
+    };
+    for (const auto& c : cases) {
+        const ParsedScanOptions parsed =
+            ParseScanOptions(QStringList{"--game", "Half-Life"} + c.arguments);
+        EXPECT_EQ(parsed.ok(), c.ok)
+            << c.arguments.join(' ').toStdString() << ": " << parsed.error.toStdString();
     }
 }
 

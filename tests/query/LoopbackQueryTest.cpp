@@ -147,13 +147,21 @@ TEST(QueryAfterScanFaults, SilentAndBadServersKeepTheirDots) {
         EXPECT_TRUE(row["name"].isNull());
         EXPECT_TRUE(row["players"].isNull());
     }
-    // Ask and one retry, never more; what was ignored is counted.
+    // Ask and one retry, never more; what was ignored is counted, for a script reading JSON as
+    // one JSON object on standard error.
     EXPECT_EQ(silent.Received().size(), 2u);
     EXPECT_EQ(garbled.Received().size(), 2u);
-    EXPECT_NE(result.err.find("4 packets sent, 0 answered, 1 no answer, 1 bad answer"),
-              std::string::npos)
-        << result.err;
-    EXPECT_NE(result.err.find("2 truncated"), std::string::npos) << result.err;
+    QJsonParseError error{};
+    const QJsonObject counts =
+        QJsonDocument::fromJson(QByteArray::fromStdString(result.err), &error)
+            .object()["queries"]
+            .toObject();
+    ASSERT_EQ(error.error, QJsonParseError::NoError) << result.err;
+    EXPECT_EQ(counts["packets_sent"].toInt(), 4) << result.err;
+    EXPECT_EQ(counts["answered"].toInt(-1), 0) << result.err;
+    EXPECT_EQ(counts["no_answer"].toInt(), 1) << result.err;
+    EXPECT_EQ(counts["bad_answer"].toInt(), 1) << result.err;
+    EXPECT_EQ(counts["ignored"]["truncated"].toInt(), 2) << result.err;
 }
 
 // Servers that speak only UDP: invisible to the TCP scan, found by the sweep of queries.

@@ -294,7 +294,7 @@ INSTANTIATE_TEST_SUITE_P(Table, BadReplies,
                              return std::string(info.param.name);
                          });
 
-TEST(CleanText, KeepsPrintableTextAndDropsWhatCouldSteerATerminal) {
+TEST(CleanText, KeepsPrintableTextAndDropsWhatActsInsteadOfShowing) {
     const struct {
         QByteArray raw;
         QString clean;
@@ -312,6 +312,24 @@ TEST(CleanText, KeepsPrintableTextAndDropsWhatCouldSteerATerminal) {
          "evil\xe2\x81\xa6",
          "evil"},  // bidirectional overrides
         {QByteArray("nul\0inside", 10), "nulinside"},
+        // Line and paragraph separators, which some CSV readers take for a line break.
+        {QStringLiteral("Line\u2028break\u2029here").toUtf8(), "Linebreakhere"},
+        // Zero-width space, non-joiner and joiner; an emoji family falls apart into its members.
+        {QStringLiteral("Zero\u200Bwidth\u200Cnon\u200Djoiner").toUtf8(), "Zerowidthnonjoiner"},
+        {QString::fromUcs4(U"\U0001F468\u200D\U0001F467").toUtf8(),
+         QString::fromUcs4(U"\U0001F468\U0001F467")},
+        // The byte-order mark, at the start or anywhere else.
+        {QStringLiteral("\uFEFFByte\uFEFForder").toUtf8(), "Byteorder"},
+        // The soft hyphen, in UTF-8 and in a Latin-1 name (with a C1 NEL).
+        {QStringLiteral("Soft\u00ADhyphen").toUtf8(), "Softhyphen"},
+        {"Soft\xadhyphen\x85", "Softhyphen"},
+        // The word joiner and the invisible operators beside it.
+        {QStringLiteral("Word\u2060joiner\u2061\u2062\u2063\u2064").toUtf8(), "Wordjoiner"},
+        // Format characters beyond the first plane: tags.
+        {QString::fromUcs4(U"Tag\U000E0001\U000E0067s").toUtf8(), "Tags"},
+        // What shows is kept: combining marks, variation selectors, other planes.
+        {QString::fromUcs4(U"Cafe\u0301 \u2764\uFE0F \U0001F600 Half-Life \u00B2").toUtf8(),
+         QString::fromUcs4(U"Cafe\u0301 \u2764\uFE0F \U0001F600 Half-Life \u00B2")},
     };
     for (const auto& c : cases) EXPECT_EQ(CleanText(c.raw), c.clean) << c.raw.toHex().toStdString();
 }

@@ -37,7 +37,7 @@ struct LabScanResult {
 // followed by the wait the headless command makes: events run and sweeps go on until no attempt
 // is in flight, so an attempt that is not accepted within the time-out is dropped for good.
 inline LabScanResult ScanInLab(const NetLab& lab, const QString& from, const QString& to,
-                               const std::array<int, 4>& ticks) {
+                               const std::array<int, GameCount>& ticks) {
     LabScanResult result;
     InNamespace inScanner(lab.ScannerName());
     if (!inScanner.ok()) return result;
@@ -84,8 +84,8 @@ inline std::uint16_t GamePort(int row) {
 
 // The hits a server listening on `port` must give: one per ticked game with that port.
 inline void ExpectServer(std::set<Hit>& expected, const QString& address, std::uint16_t port,
-                         const std::array<int, 4>& ticks) {
-    for (int g = 0; g < 4; ++g) {
+                         const std::array<int, GameCount>& ticks) {
+    for (int g = 0; g < static_cast<int>(GameCount); ++g) {
         if (ticks[static_cast<std::size_t>(g)] == 1 && GamePort(g) == port)
             expected.insert({g, address});
     }

@@ -135,8 +135,8 @@ TEST(SuggestRange, WritesSixBoxesFromTheLocalAddress) {
         {"10.1.128.40", {"20", "133", "10", "1", "123", "1", "1", "10"}},
         {"127.0.3.17", {"20", "10", "127", "0", "0", "1", "0", "127"}},
         // Not an address with three numeric parts: the boxes keep what they had.
-        {"fe80::1", {"20", "255", "255", "255", "255", "1", "255", "255"}},
-        {"10.x.3.4", {"20", "255", "255", "255", "255", "1", "255", "255"}},
+        {"fe80::1", InitialOctetBoxTexts},
+        {"10.x.3.4", InitialOctetBoxTexts},
     };
     for (const Case& c : cases) {
         test::FakeForms forms;

@@ -27,7 +27,8 @@ public:
     FakeForms() {
         for (std::size_t i = 0; i < GameCatalogue().size(); ++i)
             ports[i] = GameCatalogue()[i].initialPort;
-        boxes = {"20", "255", "255", "255", "255", "1", "255", "255"};  // Text1..Text8
+        for (std::size_t b = 0; b < boxes.size(); ++b)
+            boxes[b] = InitialOctetBoxText(static_cast<OctetBox>(b));
     }
 
     int LastGameRow() const override { return static_cast<int>(GameCatalogue().size()) - 1; }
@@ -71,8 +72,8 @@ public:
         }
     }
 
-    std::array<int, 4> ticks{0, 0, 0, 0};
-    std::array<QString, 4> ports;
+    std::array<int, GameCount> ticks{};
+    std::array<QString, GameCount> ports;
     std::array<QString, 8> boxes;
     QString label1;
     QString label10;
