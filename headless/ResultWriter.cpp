@@ -41,8 +41,8 @@ QByteArray JsonText(const QJsonValue& value) {
 
 }  // namespace
 
-ResultWriter::ResultWriter(const FoundServerList& list, PortOfGame portOfGame)
-    : list_(list), portOfGame_(std::move(portOfGame)) {}
+ResultWriter::ResultWriter(const FoundServerList& list, const ScannerForms& forms)
+    : list_(list), forms_(forms) {}
 
 QByteArray ResultWriter::Write(OutputFormat format) const {
     switch (format) {
@@ -79,7 +79,7 @@ QByteArray ResultWriter::Table() const {
 }
 
 QByteArray ResultWriter::Csv() const {
-    return FoundServerCsv(list_).toUtf8();
+    return FoundServerCsv(list_, forms_).toUtf8();
 }
 
 QByteArray ResultWriter::Json() const {
@@ -88,15 +88,14 @@ QByteArray ResultWriter::Json() const {
         const QString type = list_.SubItem(r, 1);
         const QString game = ProbeTagCaption(type);
         const QString ip = list_.SubItem(r, 3);
-        std::uint16_t port = 0;
-        const bool numeric = ParsePort(portOfGame_ ? portOfGame_(game) : QString(), &port);
+        const auto port = FoundRowGamePort(list_, r, forms_);
         JsonFieldList fields{
             {QStringLiteral("Name"), list_.Text(r)},
             {QStringLiteral("Type"), type},
             {QStringLiteral("Players"), list_.SubItem(r, 2)},
             {QStringLiteral("IP"), ip},
             {QStringLiteral("game"), game},
-            {QStringLiteral("port"), numeric ? QJsonValue(port) : QJsonValue()},
+            {QStringLiteral("port"), port ? QJsonValue(*port) : QJsonValue()},
             {QStringLiteral("ip"), ip},
         };
         if (extraJson_) {

@@ -21,8 +21,8 @@ struct StatusQueryResults {
     // One line for standard error: what was sent, what came of it, and what was ignored.
     QString Summary() const;
 
-    // The JSON fields a row's query adds: name, map, players, max_players, bots, query and
-    // query_port, in that order; none for a row never asked.
+    // The JSON fields a row's query adds: name, map, players, max_players, bots, query,
+    // query_port and reply_game, in that order; none for a row never asked.
     JsonFieldList JsonFields(int row) const;
 };
 

@@ -242,7 +242,7 @@ void Form1::mnuCopyAddress_Click() {
 }
 
 void Form1::mnuCopyList_Click() {
-    QGuiApplication::clipboard()->setText(FoundServerCsv(*listItems_));
+    QGuiApplication::clipboard()->setText(FoundServerCsv(*listItems_, *this));
 }
 
 void Form1::Form_MouseDown(Qt::MouseButton button, QPointF globalPosition) {

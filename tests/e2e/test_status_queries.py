@@ -148,8 +148,11 @@ class ListMenu(unittest.TestCase):
         self.assertFalse(ui.is_enabled(ui.menu_item(menu, "Copy address")),
                          "Copy address offered below the rows")
         window.choose(menu, "Copy list")
-        expected = "Name,Type,Players,IP\n" + "".join(
-            ",".join(csv_cell(cell) for cell in row) + "\n" for row in window.rows())
+        # Each row with the port a player joins on: here every server is on its game's port.
+        port_of = {"Counter Strike": self.port, "Battlefield 1942": self.bf_port}
+        expected = "Name,Type,Players,IP,Port\n" + "".join(
+            ",".join(csv_cell(cell) for cell in row) + ",%d\n" % port_of[row[1].split("|")[0]]
+            for row in window.rows())
         self.assertIn('"Alpha, upstairs"', expected)
         self.assertTrue(session.wait_until(lambda: clipboard() == expected, 5), clipboard())
 

@@ -175,7 +175,7 @@ TEST(FindByQuery, FindsUdpOnlyServersInTheRange) {
         QStringList{"--from", "127.0.95.1", "--to", "127.0.95.254", "--timeout", "1", "--format",
                     "csv", "--game", "Counter Strike=" + Port(splitServer.Port())});
     ASSERT_EQ(tcp.status, 0) << tcp.err;
-    EXPECT_EQ(tcp.out, "Name,Type,Players,IP\n") << "nothing listens on TCP";
+    EXPECT_EQ(tcp.out, "Name,Type,Players,IP,Port\n") << "nothing listens on TCP";
 
     const test::CommandResult result = test::RunCommand(
         QStringList{"--find-by-query", "--from", "127.0.95.1", "--to", "127.0.95.254",

@@ -287,9 +287,9 @@ TEST_F(Run, FullSendBufferDelaysAndLosesNothing) {
 
 TEST(SweepTargets, EveryAddressOnceWithItsGamesMergedByPortAndProtocol) {
     SweepTargets range(AddressList::FromRange({127, 0, 1, 254}, {127, 0, 2, 256}),
-                       {{0, 27015, QueryProtocol::Source},
-                        {1, 23000, QueryProtocol::GameSpy},
-                        {3, 27015, QueryProtocol::Source}});
+                       {{0, {27015, 27015}, QueryProtocol::Source},
+                        {1, {23000, 23000}, QueryProtocol::GameSpy},
+                        {3, {27015, 27015}, QueryProtocol::Source}});
     EXPECT_EQ(range.AddressCount(), 4);  // .1.254, .1.255, .2.254, .2.255: 256 is no octet
     std::vector<std::pair<std::uint32_t, std::uint16_t>> asked;
     EXPECT_FALSE(range.Issued(0x7F0001FE, 27015));
@@ -313,7 +313,7 @@ TEST(SweepTargets, ListedAddressesOnceEachWithoutTheTextsThatAreNoAddresses) {
     // stands twice, and a hand-typed entry may be no address at all.
     SweepTargets listed(AddressList::FromEntries({"127.0.9.2", "..", "127.0.9.1", "127.0.9.2",
                                                   "127.0.9.300", "127.0.9.3"}),
-                        {{2, 6003, QueryProtocol::Source}});
+                        {{2, {6003, 6003}, QueryProtocol::Source}});
     EXPECT_EQ(listed.AddressCount(), 3);
     std::vector<std::uint32_t> asked;
     while (auto t = listed.Next()) asked.push_back(t->address);
