@@ -560,11 +560,11 @@ class Sampler(threading.Thread):
 
 
 def found_servers(text, servers):
-    """Servers listed with their own name (Name,Type,Players,IP)."""
+    """Servers listed with their own name (Name,Type,Players,IP,Port)."""
     found = set()
     for row in list(csv.reader(io.StringIO(text)))[1:]:
-        if len(row) >= 4 and row[-1] in servers and row[0] == server_name(row[-1]):
-            found.add(row[-1])
+        if len(row) >= 5 and row[3] in servers and row[0] == server_name(row[3]):
+            found.add(row[3])
     return found
 
 
