@@ -11,21 +11,23 @@ const std::array<GameFacts, GameCount>& GameCatalogue() {
     // Half-Life's deathmatch is "valve", Half-Life 2's "hl2mp". The Source engine's servers are
     // looked for on 27015 to 27020, as the games' own LAN lists do.
     constexpr PortRange SourceLanPorts{27015, 27020};
+    // Steam joins a server of any of its games by address; Battlefield 1942 has no such link.
+    const QString steamConnect = QStringLiteral("steam://connect/%1");
     static const std::array<GameFacts, GameCount> games{{
         {QStringLiteral("Counter Strike"), QStringLiteral("27015"), QueryProtocol::Source,
          std::nullopt, QStringLiteral("Counter Strike"),
          QStringList{QStringLiteral("cstrike"), QStringLiteral("czero"), QStringLiteral("csgo")},
-         std::nullopt, SourceLanPorts},
+         std::nullopt, SourceLanPorts, steamConnect},
         {QStringLiteral("Battlefield 1942"), QStringLiteral("14567"), QueryProtocol::GameSpy,
          std::uint16_t{23000}, QStringLiteral("Battlefield 1942"),
-         QStringList{QStringLiteral("bfield1942")}, std::nullopt, std::nullopt},
+         QStringList{QStringLiteral("bfield1942")}, std::nullopt, std::nullopt, QString()},
         {QStringLiteral("Half-Life"), QStringLiteral("6003"), QueryProtocol::Source, std::nullopt,
          QStringLiteral("Half-Life"), QStringList{QStringLiteral("valve")}, ReplyEngine::HalfLife,
-         SourceLanPorts},
+         SourceLanPorts, steamConnect},
         // Ends in U+00B2 SUPERSCRIPT TWO, never the digit 2; typed with the digit on a keyboard.
         {QStringLiteral("Half-Life \u00B2"), QStringLiteral("27015"), QueryProtocol::Source,
          std::nullopt, QStringLiteral("Half-Life 2"), QStringList{QStringLiteral("hl2mp")},
-         ReplyEngine::Source, SourceLanPorts},
+         ReplyEngine::Source, SourceLanPorts, steamConnect},
     }};
     return games;
 }

@@ -49,6 +49,9 @@ struct GameFacts {
     // The ports the games' own LAN lists ask, besides the port box: a server box often runs
     // several servers of one game on consecutive ports.
     std::optional<PortRange> lanPorts;
+    // The link a player joins a server of the game with, "%1" standing for "address:port"; empty
+    // for a game without a standard one.
+    QString joinUrl;
 };
 
 inline constexpr std::size_t GameCount = 4;
