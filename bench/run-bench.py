@@ -35,8 +35,6 @@ ADDRESSES = 65536
 # each game has a port of its own and nmap's four ports match the four games.
 GAMES = [("Counter Strike=27015", 27015), ("Battlefield 1942=14567", 14567),
          ("Half-Life=6003", 6003), ("Half-Life 2=27016", 27016)]
-CAPTION_PORT = {"Counter Strike": 27015, "Battlefield 1942": 14567, "Half-Life": 6003,
-                "Half-Life \u00b2": 27016}
 TARGETS = {"scan_vs_limit": 1.1, "scan_vs_nmap": 0.75, "window_vs_limit": 1.4,
            "window_vs_nmap": 1.0, "peak_mb_4_games": 64.0}
 
@@ -65,11 +63,10 @@ def run_with_peak(launcher, argv, env=None):
 def rows_found_csv(text, expected):
     found = set()
     for line in text.splitlines()[1:]:
-        cells = line.split(",")
-        if len(cells) != 4:
+        cells = line.split(",")  # Name,Type,Players,IP,Port
+        if len(cells) != 5:
             continue
-        caption = cells[1].split("|")[0]
-        found.add((cells[3], CAPTION_PORT.get(caption)))
+        found.add((cells[3], int(cells[4])))
     return len(found & expected), len(found - expected)
 
 

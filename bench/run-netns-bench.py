@@ -143,7 +143,8 @@ def run_scan(lab, scan, first, last):
     sampler.join()
     if proc.returncode != 0:
         sys.exit("quorvalinth-scan exited with %d: %s" % (proc.returncode, err))
-    found = {line.split(",")[3] for line in out.splitlines()[1:] if line.count(",") == 3}
+    # Name,Type,Players,IP,Port
+    found = {line.split(",")[3] for line in out.splitlines()[1:] if line.count(",") == 4}
     return wall, found, sampler.peak_sockets, sampler.peak_resolving
 
 

@@ -22,6 +22,17 @@ status query A2S_INFO over UDP, each with a name of its own; none accepts TCP. T
                       Bound: the scan's fixed cost (its run over the server's address alone,
                       measured here) + 254 / ceiling.
 
+  LAN                 10.235.0.0/20 on a bridge, a namespace for each host plugged into it (one
+                      namespace with many addresses would answer a broadcast only once): a server
+                      box with two Counter Strike servers (27015 and 27017), a Half-Life 2
+                      Deathmatch server and a Battlefield 1942 server, each bound to every
+                      address of its host, and a Counter Strike server bound to its own address
+                      only, which never hears a broadcast. Ticked: Counter Strike, Half-Life 2 and
+                      Battlefield 1942. Reported: the time until the four servers that hear a
+                      broadcast are listed during the sweep (when each sent its answer), the
+                      time of `--lan`, and the whole sweep's time, with every server listed once
+                      under its own game and on its own port. Bound: the on-link one.
+
 ICMP in the /24: a namespace limits the port-unreachables it sends per destination
 (net.ipv4.icmp_ratelimit: one a second after a burst of six) and overall (icmp_msgs_per_sec /
 icmp_msgs_burst: 1000 a second after a burst of about 50). The 254 addresses live in one
@@ -53,7 +64,7 @@ an empty datagram to other ports, so with --port outside those it cannot see the
 scanner's own link it first resolves every address itself (ARP), even with -Pn.
 
   sudo python3 bench/run-netns-query-bench.py --build-dir build [--repeat 3]
-       [--cases routed,onlink,hosts] [--ceiling 10000] [--nmap-limit 600] [--no-nmap]
+       [--cases routed,onlink,hosts,lan] [--ceiling 10000] [--nmap-limit 600] [--no-nmap]
        [--no-qstat] [--port 27015] [--table-wait 120] [--extra-args="--rate 100000"]
 
 Only addresses inside the two namespaces are ever sent to: their one link is the veth pair
@@ -97,6 +108,26 @@ CASES = {
     "hosts": ("/24 of hosts", "10.233.20.1", "10.233.20.254", "10.233.20.1-254", 254,
               HOSTS_SERVERS),
 }
+# The LAN case's hosts, each with its servers: (address bound to, port, reply, name).
+LAN_SCANNER = "10.235.0.1"
+LAN_PREFIX = 20
+LAN_HOSTS = {
+    "10.235.3.10": [("0.0.0.0", 27015, "cstrike", "LAN box one"),
+                    ("0.0.0.0", 27017, "cstrike", "LAN box two")],
+    "10.235.7.20": [("0.0.0.0", 27015, "hl2mp", "LAN deathmatch")],
+    "10.235.11.30": [("0.0.0.0", 23000, "bfield1942", "LAN wake")],
+    "10.235.15.40": [("10.235.15.40", 27015, "cstrike", "LAN bound")],
+}
+# What each server must be listed as: by "address:query port", its game and the port it keeps.
+LAN_EXPECTED = {
+    "10.235.3.10:27015": ("Counter Strike", 27015, "LAN box one"),
+    "10.235.3.10:27017": ("Counter Strike", 27017, "LAN box two"),
+    "10.235.7.20:27015": ("Half-Life \u00b2", 27015, "LAN deathmatch"),
+    "10.235.11.30:23000": ("Battlefield 1942", 14567, "LAN wake"),
+    "10.235.15.40:27015": ("Counter Strike", 27015, "LAN bound"),
+}
+LAN_HEARING = [k for k in LAN_EXPECTED if not k.startswith("10.235.15.40:")]
+LAN_GAMES = ["--game", "Counter Strike", "--game", "Half-Life 2", "--game", "Battlefield 1942"]
 TARGETS = {
     "routed": "routed silent /16 in under 20 s",
     "onlink": "on-link /20 within 1.5 x the neighbour-table bound",
@@ -128,6 +159,187 @@ def serve(port, addresses):
                         key.fileobj.sendto(info_reply(key.data), peer)
             except OSError:
                 pass
+
+
+def lan_reply(kind, name):
+    """The answer of a LAN case's server: A2S_INFO's with its game folder, or GameSpy's status."""
+    if kind == "bfield1942":
+        return ("\\gamename\\bfield1942\\hostname\\%s\\hostport\\14567\\mapname\\Wake"
+                "\\numplayers\\4\\maxplayers\\64\\final\\\\queryid\\1.1" % name).encode()
+    return (b"\xff\xff\xff\xffI\x11" + name.encode() + b"\0de_dust2\0" + kind.encode() + b"\0"
+            + b"Game\0" + struct.pack("<H", 240) + bytes([3, 16, 0]) + b"dl\x00\x00" + b"1.0\0")
+
+
+def serve_lan(specs):
+    """The LAN case's servers of one host (specs "bind:port:kind:name"): each answers its query and
+    prints "answered NAME TIME" (time.monotonic, one clock for every namespace) every time it
+    does; ends when stdin closes."""
+    signal.signal(signal.SIGINT, signal.SIG_IGN)
+    sel = selectors.DefaultSelector()
+    for spec in specs:
+        bind, port, kind, name = spec.split(":", 3)
+        u = socket.socket(socket.AF_INET, socket.SOCK_DGRAM)
+        u.bind((bind, int(port)))
+        u.setblocking(False)
+        sel.register(u, selectors.EVENT_READ, (kind, name))
+    sel.register(sys.stdin, selectors.EVENT_READ, None)
+    print("ready", flush=True)
+    while True:
+        for key, _ in sel.select():
+            if key.data is None:
+                return
+            kind, name = key.data
+            try:
+                while True:
+                    data, peer = key.fileobj.recvfrom(2048)
+                    if data.startswith(A2S_INFO) or data == b"\\status\\":
+                        key.fileobj.sendto(lan_reply(kind, name), peer)
+                        print("answered %s %.6f" % (name.replace(" ", "_"), time.monotonic()),
+                              flush=True)
+            except OSError:
+                pass
+
+
+class LanLab:
+    """The LAN case's bridge and hosts (see the docstring)."""
+
+    def __init__(self, room):
+        pid = os.getpid()
+        self.room = room  # entries of other work each run waits to fall within
+        self.scanner = "qvql%d" % pid
+        self.namespaces, self.servers = [], []
+        self.answers = {}  # server name: when it first answered
+        self.lock = threading.Lock()
+
+    def build(self):
+        s = "ip -n %s " % self.scanner
+        sh("ip netns add " + self.scanner)
+        self.namespaces.append(self.scanner)
+        for step in ["link set lo up", "link add br0 type bridge",
+                     "addr add %s/%d brd + dev br0" % (LAN_SCANNER, LAN_PREFIX), "link set br0 up"]:
+            sh(s + step)
+        for i, (host, servers) in enumerate(sorted(LAN_HOSTS.items())):
+            name = "%sh%d" % (self.scanner, i)
+            h = "ip -n %s " % name
+            sh("ip netns add " + name)
+            self.namespaces.append(name)
+            for step in [s + "link add lh%d type veth peer name eth0 netns %s" % (i, name),
+                         s + "link set lh%d master br0 up" % i, h + "link set lo up",
+                         h + "addr add %s/%d brd + dev eth0" % (host, LAN_PREFIX),
+                         h + "link set eth0 up"]:
+                sh(step)
+            specs = ["%s:%d:%s:%s" % server for server in servers]
+            proc = subprocess.Popen(["ip", "netns", "exec", name, sys.executable,
+                                     os.path.abspath(__file__), "--serve-lan"] + specs,
+                                    stdin=subprocess.PIPE, stdout=subprocess.PIPE, text=True)
+            self.servers.append(proc)
+            if proc.stdout.readline().strip() != "ready":
+                raise RuntimeError("the LAN servers did not start")
+            threading.Thread(target=self.read_answers, args=(proc,), daemon=True).start()
+
+    def read_answers(self, proc):
+        for line in proc.stdout:
+            fields = line.split()
+            if len(fields) == 3 and fields[0] == "answered":
+                # The first answer of the run under way (the answers were emptied at its start).
+                with self.lock:
+                    self.answers.setdefault(fields[1].replace("_", " "), float(fields[2]))
+
+    def run(self, scan, arguments):
+        """One run of the command in the scanner's namespace: (wall s, rows by "ip:query port",
+        first answer time by server name, start time)."""
+        sh("ip -n %s -4 neigh flush dev br0" % self.scanner, check=False)
+        wait_for_quiet_table(self.room, 30)
+        with self.lock:
+            self.answers = {}
+        start = time.monotonic()
+        proc = subprocess.run(["ip", "netns", "exec", self.scanner, scan] + arguments + LAN_GAMES
+                              + ["--format", "json"], capture_output=True, text=True)
+        wall = time.monotonic() - start
+        if proc.returncode != 0:
+            raise RuntimeError("quorvalinth-scan exited with %d: %s" % (proc.returncode,
+                                                                        proc.stderr.strip()))
+        rows = {}
+        for row in json.loads(proc.stdout):
+            key = "%s:%d" % (row["ip"], row["query_port"] or 0)
+            rows.setdefault(key, []).append((row["game"], row["port"], row["name"]))
+        time.sleep(0.2)  # the servers' last lines
+        with self.lock:
+            answers = dict(self.answers)
+        return wall, rows, answers, start
+
+    def close(self):
+        for proc in self.servers:
+            if proc.poll() is None:
+                try:
+                    proc.stdin.close()
+                    proc.wait(timeout=5)
+                except (OSError, subprocess.TimeoutExpired):
+                    proc.kill()
+        for ns in self.namespaces:
+            for pid in sh("ip netns pids %s" % ns, check=False).split():
+                try:
+                    os.kill(int(pid), signal.SIGKILL)
+                except (ValueError, OSError):
+                    pass
+            sh("ip netns del %s" % ns, check=False)
+        self.namespaces = []
+
+
+def lan_listed(rows, keys):
+    """How many of `keys` are listed exactly once, under the expected game, port and name."""
+    return sum(1 for k in keys if rows.get(k) == [LAN_EXPECTED[k]])
+
+
+def run_lan_case(scan, repeat, free, table):
+    """The LAN case; gives its lines for the report and its targets."""
+    # The hosts' own entries for the scanner count against the machine's table too.
+    lab = LanLab(table - free + len(LAN_HOSTS))
+    try:
+        lab.build()
+        probes = int(sh("ip netns exec %s cat /proc/sys/net/ipv4/neigh/br0/mcast_solicit"
+                        % lab.scanner).strip())
+        retrans = int(sh("ip netns exec %s cat /proc/sys/net/ipv4/neigh/br0/retrans_time_ms"
+                         % lab.scanner).strip()) / 1000.0
+        addresses = 2 ** (32 - LAN_PREFIX) - 2
+        empty = addresses - 1 - len(LAN_HOSTS)
+        bound = empty * probes * retrans / free
+        network = "10.235.0.0/%d" % LAN_PREFIX
+        heard, lans, sweeps = [], [], []
+        for r in range(repeat):
+            wall, rows, answers, start = lab.run(scan, ["--lan"])
+            lans.append((wall, lan_listed(rows, LAN_HEARING), len(rows)))
+            wall, rows, answers, start = lab.run(scan, [network, "--find-by-query"])
+            names = [LAN_EXPECTED[k][2] for k in LAN_HEARING]
+            times = [answers[n] - start for n in names if n in answers]
+            heard.append(max(times) if len(times) == len(names) else float("nan"))
+            sweeps.append((wall, lan_listed(rows, LAN_EXPECTED), sum(len(v) for v in rows.values())))
+            print("  LAN run %d: --lan %.2f s (%d/%d listed), sweep %.2f s (%d/%d listed, %d rows),"
+                  " broadcast-hearing servers answered by %.3f s" % (
+                      r + 1, lans[-1][0], lans[-1][1], len(LAN_HEARING), wall, sweeps[-1][1],
+                      len(LAN_EXPECTED), sweeps[-1][2], heard[-1]), file=sys.stderr, flush=True)
+    finally:
+        lab.close()
+    lan_wall = statistics.median(w for w, _, _ in lans)
+    sweep_wall = statistics.median(w for w, _, _ in sweeps)
+    heard_wall = statistics.median(heard)
+    lan_ok = all(n == len(LAN_HEARING) and total == n for _, n, total in lans)
+    sweep_ok = all(n == len(LAN_EXPECTED) and total == n for _, n, total in sweeps)
+    basis = "%d empty x %d x %.1f s / %d free of %d" % (empty, probes, retrans, free, table)
+    rows = [("LAN /20", "broadcast heard", heard_wall, "",
+             min(n for _, n, _ in sweeps) / len(LAN_EXPECTED), None, bound,
+             "the 4 broadcast-hearing servers answered, during the sweep"),
+            ("LAN /20", "--lan", lan_wall, "", min(n for _, n, _ in lans) / len(LAN_HEARING),
+             None, bound, "broadcast only: the 4 that hear it"),
+            ("LAN /20", "quorvalinth-scan", sweep_wall, "",
+             min(n for _, n, _ in sweeps) / len(LAN_EXPECTED), None, bound, basis)]
+    targets = [
+        (lan_ok and lan_wall < 1.5, "--lan lists the 4 broadcast-hearing servers in under 1.5 s",
+         lan_wall, bound),
+        (sweep_ok and sweep_wall <= 1.5 * bound,
+         "LAN sweep lists all 5, once each under its own game, within 1.5 x the bound",
+         sweep_wall, bound)]
+    return rows, targets
 
 
 def icmp_probe(addresses):
@@ -348,11 +560,11 @@ class Sampler(threading.Thread):
 
 
 def found_servers(text, servers):
-    """Servers listed with their own name (Name,Type,Players,IP)."""
+    """Servers listed with their own name (Name,Type,Players,IP,Port)."""
     found = set()
     for row in list(csv.reader(io.StringIO(text)))[1:]:
-        if len(row) >= 4 and row[-1] in servers and row[0] == server_name(row[-1]):
-            found.add(row[-1])
+        if len(row) >= 5 and row[3] in servers and row[0] == server_name(row[3]):
+            found.add(row[3])
     return found
 
 
@@ -489,7 +701,7 @@ def main():
     parser.add_argument("--build-dir", default=os.path.join(os.path.dirname(__file__), "..",
                                                             "build"))
     parser.add_argument("--repeat", type=int, default=3)
-    parser.add_argument("--cases", default="routed,onlink,hosts")
+    parser.add_argument("--cases", default="routed,onlink,hosts,lan")
     parser.add_argument("--ceiling", type=float, default=10000.0,
                         help="the sweep's default packets a second on routed targets (bounds)")
     parser.add_argument("--port", type=int, default=27015,
@@ -506,7 +718,11 @@ def main():
                         help='more options for quorvalinth-scan, e.g. --extra-args="--rate 100000"')
     parser.add_argument("--serve", nargs="*", help=argparse.SUPPRESS)
     parser.add_argument("--icmp-probe", nargs="*", help=argparse.SUPPRESS)
+    parser.add_argument("--serve-lan", nargs="*", help=argparse.SUPPRESS)
     args = parser.parse_args()
+    if args.serve_lan is not None:
+        serve_lan(args.serve_lan)
+        return 0
     if args.serve is not None:
         serve(args.port, args.serve)
         return 0
@@ -516,8 +732,8 @@ def main():
 
     cases = [c for c in args.cases.split(",") if c]
     for c in cases:
-        if c not in CASES:
-            sys.exit("unknown case %s (routed, onlink, hosts)" % c)
+        if c not in CASES and c != "lan":
+            sys.exit("unknown case %s (routed, onlink, hosts, lan)" % c)
     scan = namespace_lab_tools(args.build_dir)
     nmap = None if args.no_nmap else shutil.which("nmap")
     quakestat = None if args.no_qstat else shutil.which("quakestat")
@@ -543,11 +759,17 @@ def main():
     # Others' entries beyond the margin the program keeps would take from its free share.
     lab.quiet = (table - free, args.table_wait)
     rows, targets, notes = [], [], []
+    lan_targets = []
     try:
-        lab.build()
-        probes = int(lab.read_scanner("/proc/sys/net/ipv4/neigh/vs/mcast_solicit"))
-        retrans = int(lab.read_scanner("/proc/sys/net/ipv4/neigh/vs/retrans_time_ms")) / 1000.0
-        resolution = probes * retrans
+        if "lan" in cases:
+            lan_rows, lan_targets = run_lan_case(scan, args.repeat, free, table)
+            rows += lan_rows
+        cases = [c for c in cases if c != "lan"]
+        if cases:
+            lab.build()
+            probes = int(lab.read_scanner("/proc/sys/net/ipv4/neigh/vs/mcast_solicit"))
+            retrans = int(lab.read_scanner("/proc/sys/net/ipv4/neigh/vs/retrans_time_ms")) / 1000.0
+            resolution = probes * retrans
         if "hosts" in cases:
             before = lab.icmp_replies(HOSTS)
             settings = lab.emulate_distinct_hosts(len(HOSTS))
@@ -641,6 +863,9 @@ def main():
             100 * recall, "%d / %d" % (resolving, free) if resolving is not None else "-", bound,
             wall / bound, basis))
     print()
+    for met, text, wall, bound in lan_targets:
+        print("%s %s: %.2f s (%.2f x bound %.2f s)" % ("ok  " if met else "MISS", text, wall,
+                                                       wall / bound, bound))
     for met, text, wall, bound, recall, count, resolving, fulls, busy in targets:
         print("%s %s: %.2f s (%.2f x bound %.2f s), %d/%d servers found%s" % (
             "ok  " if met else "MISS", text, wall, wall / bound, bound, round(recall * count),

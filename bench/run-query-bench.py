@@ -94,7 +94,7 @@ def recall_json(text, expected, by_name):
 
 
 def recall_csv(text, expected):
-    listed = {line.split(",")[-1] for line in text.splitlines()[1:]}
+    listed = {line.split(",")[3] for line in text.splitlines()[1:]}  # Name,Type,Players,IP,Port
     return len(listed & expected) / len(expected)
 
 

@@ -62,7 +62,7 @@ int main(int argc, char** argv) {
     // The whole run happens inside the click, as in the window.
     QTest::mouseClick(ui.VykXpButton1, Qt::LeftButton);
     form1.Scanner1().WaitForOutstandingProbes();
-    const QByteArray csv = qv::ResultWriter(form1.ListItems(), nullptr).Csv();
+    const QByteArray csv = qv::ResultWriter(form1.ListItems(), form1).Csv();
     std::fwrite(csv.constData(), 1, static_cast<std::size_t>(csv.size()), stdout);
     return 0;
 }

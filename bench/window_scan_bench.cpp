@@ -38,7 +38,7 @@ int main(int argc, char** argv) {
     scanner.Refresh();
     scanner.WaitForOutstandingProbes();
     form.FlushLabels();
-    const QByteArray csv = qv::ResultWriter(listView1, nullptr).Csv();
+    const QByteArray csv = qv::ResultWriter(listView1, form).Csv();
     std::fwrite(csv.constData(), 1, static_cast<std::size_t>(csv.size()), stdout);
     return 0;
 }

@@ -47,6 +47,8 @@ QString Argument(FuzzedDataProvider& in) {
                                         "--version",
                                         "--query",
                                         "--find-by-query",
+                                        "--lan",
+                                        "--query-port=Counter Strike=27015-27020",
                                         "--rate",
                                         "--query-timeout",
                                         "--retries",
@@ -92,7 +94,8 @@ QStringList Rewritten(const qv::ScanOptions& o) {
     if (o.version) args << QStringLiteral("--version");
     if (o.query) args << QStringLiteral("--query");
     if (o.findByQuery) args << QStringLiteral("--find-by-query");
-    if (o.query || o.findByQuery) {
+    if (o.lan) args << QStringLiteral("--lan");
+    if (o.query || o.findByQuery || o.lan) {
         // No rate given stands for the kernel's pace, which no value of --rate writes.
         if (o.packetsPerSecond > 0) {
             args << QStringLiteral("--rate") << QString::number(o.packetsPerSecond);
@@ -101,9 +104,11 @@ QStringList Rewritten(const qv::ScanOptions& o) {
         args << QStringLiteral("--retries") << QString::number(o.retries);
         for (std::size_t game = 0; game < o.queryPorts.size(); ++game) {
             if (!o.queryPorts[game]) continue;
+            const qv::PortRange& ports = *o.queryPorts[game];
+            QString text = QString::number(ports.first);
+            if (ports.last != ports.first) text += QLatin1Char('-') + QString::number(ports.last);
             args << QStringLiteral("--query-port")
-                 << qv::GameCatalogue()[game].commandName + QLatin1Char('=') +
-                        QString::number(*o.queryPorts[game]);
+                 << qv::GameCatalogue()[game].commandName + QLatin1Char('=') + text;
         }
     }
     return args;
@@ -165,7 +170,11 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     Require(o.packetsPerSecond == 0 || (o.packetsPerSecond >= 1 && o.packetsPerSecond <= 1000000));
     Require(o.queryTimeoutMilliseconds >= 10 && o.queryTimeoutMilliseconds <= 60000);
     Require(o.retries == 0 || o.retries == 1);
-    for (const auto& port : o.queryPorts) Require(!port || *port >= 1);
+    for (const auto& ports : o.queryPorts) {
+        Require(!ports || (ports->first >= 1 && ports->last >= ports->first &&
+                           ports->last - ports->first < 64));
+    }
+    Require(!o.lan || (!o.query && !o.findByQuery));
 
     const qv::ParsedScanOptions again = qv::ParseScanOptions(Rewritten(o));
     Require(again.ok());
@@ -179,6 +188,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         Require(again.options.games[i].port == o.games[i].port);
     }
     Require(again.options.query == o.query && again.options.findByQuery == o.findByQuery);
+    Require(again.options.lan == o.lan);
     Require(again.options.packetsPerSecond == o.packetsPerSecond);
     Require(again.options.queryTimeoutMilliseconds == o.queryTimeoutMilliseconds);
     Require(again.options.retries == o.retries && again.options.queryPorts == o.queryPorts);

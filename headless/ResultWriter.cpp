@@ -49,8 +49,8 @@ std::array<QString, FoundServerColumnCount> Cells(const FoundServerList& list, i
 
 }  // namespace
 
-ResultWriter::ResultWriter(const FoundServerList& list, PortOfGame portOfGame)
-    : list_(list), portOfGame_(std::move(portOfGame)) {}
+ResultWriter::ResultWriter(const FoundServerList& list, const ScannerForms& forms)
+    : list_(list), forms_(forms) {}
 
 QByteArray ResultWriter::Write(OutputFormat format) const {
     switch (format) {
@@ -90,7 +90,7 @@ QByteArray ResultWriter::Table() const {
 }
 
 QByteArray ResultWriter::Csv() const {
-    return FoundServerCsv(list_).toUtf8();
+    return FoundServerCsv(list_, forms_).toUtf8();
 }
 
 QByteArray ResultWriter::Json() const {
@@ -99,15 +99,14 @@ QByteArray ResultWriter::Json() const {
         const QString type = list_.SubItem(r, TypeSubItem);
         const QString game = ProbeTagCaption(type);
         const QString ip = list_.SubItem(r, IPSubItem);
-        std::uint16_t port = 0;
-        const bool numeric = ParsePort(portOfGame_ ? portOfGame_(game) : QString(), &port);
+        const auto port = FoundRowGamePort(list_, r, forms_);
         JsonFieldList fields{
             {QStringLiteral("Name"), list_.Text(r)},
             {QStringLiteral("Type"), type},
             {QStringLiteral("Players"), list_.SubItem(r, PlayersSubItem)},
             {QStringLiteral("IP"), ip},
             {QStringLiteral("game"), game},
-            {QStringLiteral("port"), numeric ? QJsonValue(port) : QJsonValue()},
+            {QStringLiteral("port"), port ? QJsonValue(*port) : QJsonValue()},
             {QStringLiteral("ip"), ip},
         };
         if (extraJson_) {

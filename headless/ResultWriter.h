@@ -9,6 +9,7 @@
 
 #include "headless/ScanOptions.h"
 #include "scanner/FoundServerList.h"
+#include "scanner/ScannerForms.h"
 
 namespace qv {
 
@@ -20,10 +21,8 @@ using JsonFieldList = std::vector<std::pair<QString, QJsonValue>>;
 // as an aligned table, CSV or JSON, encoded as UTF-8.
 class ResultWriter {
 public:
-    // The port each game was probed on, by caption; JSON reports it beside the address.
-    using PortOfGame = std::function<QString(const QString& caption)>;
-
-    ResultWriter(const FoundServerList& list, PortOfGame portOfGame);
+    // `forms` holds the games' port boxes: JSON and CSV report each row's port beside its address.
+    ResultWriter(const FoundServerList& list, const ScannerForms& forms);
 
     // More JSON fields for a row, written after its own; the status queries add theirs.
     using ExtraJsonFields = std::function<JsonFieldList(int row)>;
@@ -36,7 +35,7 @@ public:
 
 private:
     const FoundServerList& list_;
-    PortOfGame portOfGame_;
+    const ScannerForms& forms_;
     ExtraJsonFields extraJson_;
 };
 

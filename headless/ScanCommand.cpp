@@ -77,7 +77,13 @@ int RunScanCommand(const QStringList& arguments, std::FILE* out, std::FILE* err,
     const QueryPortChoices queryPorts = QueryPortsOf(options);
 
     StatusQueryResults queries;
-    if (options.findByQuery) {
+    if (options.lan) {
+        // The range, when one is given, narrows the subnets asked and the answers taken.
+        std::optional<AddressList> within;
+        if (options.from || options.to) within = scanner.addressList;
+        queries = RunStatusQueries(
+            queryService, [&] { queryService.FindOnLan(within, querySettings, queryPorts); });
+    } else if (options.findByQuery) {
         // The sweep with the status queries instead of the probes.
         auto sweepFigures = [&] {
             const QueryCounts& c = queryService.Counts();
@@ -123,11 +129,8 @@ int RunScanCommand(const QStringList& arguments, std::FILE* out, std::FILE* err,
         }
     }
 
-    ResultWriter writer(listView1, [&forms](const QString& caption) {
-        const auto row = FindGame(caption);
-        return row ? forms.GamePortText(*row) : QString();
-    });
-    if (options.query || options.findByQuery) {
+    ResultWriter writer(listView1, forms);
+    if (options.query || options.findByQuery || options.lan) {
         writer.SetExtraJsonFields([&queries](int row) { return queries.JsonFields(row); });
         // Standard output holds the rows alone; what the queries met goes beside it, for a script
         // reading JSON as JSON too.

@@ -20,6 +20,9 @@ using Quad = std::array<int, 4>;
 // Query packets per second: from one (a packet a second) to a million, far above any network's
 // answer rate.
 constexpr std::int32_t MaxPacketsPerSecond = 1000000;
+// The most ports a game is asked on: the games' own LAN lists ask six, and every port more is
+// another packet to every address of a sweep.
+constexpr int MostQueryPorts = 64;
 // Query time-out bounds in milliseconds: a hundredth of a second to a minute.
 constexpr std::int32_t MinQueryTimeout = 10;
 constexpr std::int32_t MaxQueryTimeout = 60000;
@@ -195,17 +198,26 @@ QString ApplyGame(ScanOptions& o, const QString& value) {
 
 QString ApplyQueryPort(ScanOptions& o, const QString& value) {
     const qsizetype eq = value.lastIndexOf(QLatin1Char('='));
-    if (eq < 0) return Quoted(value) + QStringLiteral(" is not NAME=PORT");
+    if (eq < 0) return Quoted(value) + QStringLiteral(" is not NAME=PORT or NAME=FIRST-LAST");
     QString error;
     const auto row = GameNamed(value.left(eq), &error);
     if (!row) return error;
-    const auto port = PortNumber(value.mid(eq + 1));
-    if (!port) {
-        return QStringLiteral("port ") + Quoted(value.mid(eq + 1)) +
-               QStringLiteral(" is not a whole number from 1 to 65535");
+    const QString ports = value.mid(eq + 1);
+    const qsizetype dash = ports.indexOf(QLatin1Char('-'));
+    const auto first = PortNumber(dash < 0 ? ports : ports.left(dash));
+    const auto last = dash < 0 ? first : PortNumber(ports.mid(dash + 1));
+    if (!first || !last) {
+        return QStringLiteral("port ") + Quoted(ports) +
+               QStringLiteral(" is not a whole number from 1 to 65535, nor two joined by '-'");
     }
-    // The last port given for a game holds.
-    o.queryPorts[static_cast<std::size_t>(*row)] = static_cast<std::uint16_t>(*port);
+    if (*last < *first || *last - *first >= MostQueryPorts) {
+        return QStringLiteral("ports ") + Quoted(ports) +
+               QStringLiteral(" are not a block of 1 to %1 ports, lowest first")
+                   .arg(MostQueryPorts);
+    }
+    // The last ports given for a game hold.
+    o.queryPorts[static_cast<std::size_t>(*row)] =
+        PortRange{static_cast<std::uint16_t>(*first), static_cast<std::uint16_t>(*last)};
     return QString();
 }
 
@@ -283,7 +295,9 @@ QString QueryPortDescription() {
         }
     }
     ownPorts << QStringLiteral("the other games answer on their game port");
-    return QStringLiteral("the port a game's servers answer the query on; repeatable. ") +
+    return QStringLiteral(
+               "the port a game's servers answer the query on, or a block of ports "
+               "(\"Counter Strike=27015-27020\"); repeatable. ") +
            ownPorts.join(QStringLiteral("; "));
 }
 
@@ -328,6 +342,12 @@ const std::vector<DeclaredOption>& DeclaredOptions() {
                    QStringLiteral("find servers by sending the status queries to every "
                                   "address of the range instead of TCP connections: finds "
                                   "servers that speak only UDP")),
+            Option("lan", nullptr, Section::StatusQueries, SetSwitch(&ScanOptions::lan),
+                   QStringLiteral("find the servers of the local network as the games' own LAN "
+                                  "lists do: one broadcast of each game's query in every "
+                                  "subnet of this machine (or those the range reaches), then "
+                                  "the answers that come within --query-timeout; nothing is "
+                                  "sent address by address, and no TCP scan")),
             Option("rate", "PACKETS", Section::StatusQueries, ApplyRate,
                    QStringLiteral("query packets sent per second at most"),
                    QStringLiteral("up to %1 a second, and to addresses on the local link only "
@@ -339,7 +359,7 @@ const std::vector<DeclaredOption>& DeclaredOptions() {
             Option("retries", "N", Section::StatusQueries, ApplyRetries,
                    QStringLiteral("1 sends a query once more after a time-out, 0 never does"),
                    QString::number(defaults.retries)),
-            Option("query-port", "NAME=PORT", Section::StatusQueries, ApplyQueryPort,
+            Option("query-port", "NAME=PORT[-LAST]", Section::StatusQueries, ApplyQueryPort,
                    QueryPortDescription()),
         };
     }();
@@ -556,9 +576,14 @@ ParsedScanOptions ParseScanOptions(const QStringList& arguments) {
         const QString rangeError = RangeRefusal(o, targets.value(0));
         if (!rangeError.isEmpty()) return fail(rangeError);
     }
+    if (o.lan && (o.query || o.findByQuery)) {
+        return fail(
+            QStringLiteral("--lan: a search of its own; use it without --query and "
+                           "--find-by-query (which broadcasts first as well)"));
+    }
     // Settings of the status queries without a query to apply them to are a mistake worth naming.
-    if (!o.query && !o.findByQuery && !querySetting.isEmpty()) {
-        return fail(querySetting + QStringLiteral(": needs --query or --find-by-query"));
+    if (!o.query && !o.findByQuery && !o.lan && !querySetting.isEmpty()) {
+        return fail(querySetting + QStringLiteral(": needs --query, --find-by-query or --lan"));
     }
     return parsed;
 }

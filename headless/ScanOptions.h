@@ -41,6 +41,8 @@ struct ScanOptions {
     // Status queries over UDP: after the scan (query), or instead of it (findByQuery).
     bool query = false;
     bool findByQuery = false;
+    // The games' own LAN search: broadcasts alone, no sweep and no scan.
+    bool lan = false;
     // Query packets a second at most; 0 leaves the pace to the way to each place: up to the
     // default ceiling, and on the link within the neighbour table's free share.
     std::int32_t packetsPerSecond = 0;

@@ -7,6 +7,7 @@
 #include <QTimer>
 
 #include "headless/ResultWriter.h"
+#include "scanner/GameCatalogue.h"
 
 namespace qv {
 namespace {
@@ -114,6 +115,11 @@ JsonFieldList StatusQueryResults::JsonFields(int row) const {
         {QStringLiteral("bots"), q.info.bots ? told(*q.info.bots) : QJsonValue()},
         {QStringLiteral("query"), OutcomeText(q.outcome)},
         {QStringLiteral("query_port"), q.queryPort},
+        // The game the answer named, which for a row the scan listed on a port two games share
+        // may be the other one.
+        {QStringLiteral("reply_game"),
+         q.replyGame ? QJsonValue(GameCatalogue()[static_cast<std::size_t>(*q.replyGame)].caption)
+                     : QJsonValue()},
     };
 }
 

@@ -29,8 +29,8 @@ struct StatusQueryResults {
     // "send_queue_full": …}}, without a line break.
     QByteArray SummaryJson() const;
 
-    // The JSON fields a row's query adds: name, map, players, max_players, bots, query and
-    // query_port, in that order; none for a row never asked.
+    // The JSON fields a row's query adds: name, map, players, max_players, bots, query,
+    // query_port and reply_game, in that order; none for a row never asked.
     JsonFieldList JsonFields(int row) const;
 };
 

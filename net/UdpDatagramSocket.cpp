@@ -12,6 +12,8 @@
 #include <cerrno>
 #include <cstring>
 
+#include "net/AttachedSubnets.h"
+
 namespace qv {
 namespace {
 
@@ -72,9 +74,9 @@ UdpDatagramSocket::UdpDatagramSocket(QObject* parent, int sendBufferBytes)
     }
 }
 
-bool UdpDatagramSocket::Open(int sendBufferBytes) {
+int UdpDatagramSocket::OpenDescriptor(int sendBufferBytes) {
     const int fd = ::socket(AF_INET, SOCK_DGRAM | SOCK_NONBLOCK | SOCK_CLOEXEC, IPPROTO_UDP);
-    if (fd < 0) return false;
+    if (fd < 0) return -1;
     const int receiveBuffer = KernelReceiveBuffer;
     setsockopt(fd, SOL_SOCKET, SO_RCVBUF, &receiveBuffer, sizeof receiveBuffer);
     // As large a send buffer as allowed: beyond the system's limit only with the right to.
@@ -88,8 +90,14 @@ bool UdpDatagramSocket::Open(int sendBufferBytes) {
     any.sin_addr.s_addr = htonl(INADDR_ANY);
     if (::bind(fd, reinterpret_cast<const sockaddr*>(&any), sizeof any) != 0) {
         ::close(fd);
-        return false;
+        return -1;
     }
+    return fd;
+}
+
+bool UdpDatagramSocket::Open(int sendBufferBytes) {
+    const int fd = OpenDescriptor(sendBufferBytes);
+    if (fd < 0) return false;
     // A waiting error makes the descriptor report an error condition, which wakes a read notifier
     // as well: errors and replies are read on the same notice.
     auto* notifier = new QSocketNotifier(fd, QSocketNotifier::Read, this);
@@ -105,10 +113,49 @@ UdpDatagramSocket::~UdpDatagramSocket() {
         for (int i = 0; i < asks; ++i) neighbours_->Release(address, this);
     }
     delete neighbourNotices_;
+    if (broadcast_.fd >= 0) ports_.push_back(broadcast_);
     for (Port& port : ports_) {
         delete port.notifier;
         ::close(port.fd);
     }
+}
+
+SendStatus UdpDatagramSocket::SendBroadcast(std::uint32_t address, std::uint16_t port,
+                                            const QByteArray& bytes) {
+    if (broadcast_.fd < 0) {
+        const int fd = OpenDescriptor(LargestSendBuffer);
+        if (fd < 0) return SendStatus::Refused;
+        const int on = 1;
+        setsockopt(fd, SOL_SOCKET, SO_BROADCAST, &on, sizeof on);
+        broadcast_.fd = fd;
+        broadcast_.notifier = new QSocketNotifier(fd, QSocketNotifier::Read, this);
+        connect(broadcast_.notifier, &QSocketNotifier::activated, this, [this] {
+            if (onReadyRead) onReadyRead();
+        });
+    }
+    sockaddr_in to{};
+    to.sin_family = AF_INET;
+    to.sin_port = htons(port);
+    to.sin_addr.s_addr = htonl(address);
+    for (int tries = 0; tries < SendTries; ++tries) {
+        const ssize_t n =
+            ::sendto(broadcast_.fd, bytes.constData(), static_cast<std::size_t>(bytes.size()), 0,
+                     reinterpret_cast<const sockaddr*>(&to), sizeof to);
+        if (n >= 0) return SendStatus::Sent;
+        if (errno == EINTR || IsDeliveryErrno(errno)) continue;
+        break;
+    }
+    if (errno == EAGAIN || errno == EWOULDBLOCK || errno == ENOBUFS) return SendStatus::WouldBlock;
+    if (errno == ENETUNREACH || errno == EHOSTUNREACH) return SendStatus::NoRoute;
+    return SendStatus::Refused;
+}
+
+std::vector<Subnet> UdpDatagramSocket::BroadcastSubnets() {
+    return AttachedSubnets();
+}
+
+bool UdpDatagramSocket::OnTheLink(std::uint32_t address) {
+    return routes_.Classify(address) == RouteKind::OnLink;
 }
 
 SendStatus UdpDatagramSocket::Send(std::uint32_t address, std::uint16_t port,
@@ -141,28 +188,30 @@ SendStatus UdpDatagramSocket::Send(std::uint32_t address, std::uint16_t port,
 
 bool UdpDatagramSocket::Receive(Datagram* datagram) {
     for (std::size_t i = 0; i < ports_.size(); ++i) {
-        const int fd = ports_[readFrom_].fd;
-        for (;;) {
-            sockaddr_in from{};
-            socklen_t length = sizeof from;
-            const ssize_t n =
-                ::recvfrom(fd, buffer_.data(), static_cast<std::size_t>(buffer_.size()), 0,
-                           reinterpret_cast<sockaddr*>(&from), &length);
-            if (n < 0) {
-                // A pending error stands in for the next datagram once: its report is in the
-                // error queue, and the datagrams behind it are still there.
-                if (errno == EINTR || IsDeliveryErrno(errno)) continue;
-                break;
-            }
-            if (from.sin_family != AF_INET) continue;
-            datagram->address = ntohl(from.sin_addr.s_addr);
-            datagram->port = ntohs(from.sin_port);
-            datagram->bytes = QByteArray(buffer_.constData(), static_cast<qsizetype>(n));
-            return true;
-        }
+        if (ReceiveFrom(ports_[readFrom_].fd, datagram)) return true;
         readFrom_ = (readFrom_ + 1) % ports_.size();
     }
-    return false;
+    return broadcast_.fd >= 0 && ReceiveFrom(broadcast_.fd, datagram);
+}
+
+bool UdpDatagramSocket::ReceiveFrom(int fd, Datagram* datagram) {
+    for (;;) {
+        sockaddr_in from{};
+        socklen_t length = sizeof from;
+        const ssize_t n = ::recvfrom(fd, buffer_.data(), static_cast<std::size_t>(buffer_.size()),
+                                     0, reinterpret_cast<sockaddr*>(&from), &length);
+        if (n < 0) {
+            // A pending error stands in for the next datagram once: its report is in the error
+            // queue, and the datagrams behind it are still there.
+            if (errno == EINTR || IsDeliveryErrno(errno)) continue;
+            return false;
+        }
+        if (from.sin_family != AF_INET) continue;
+        datagram->address = ntohl(from.sin_addr.s_addr);
+        datagram->port = ntohs(from.sin_port);
+        datagram->bytes = QByteArray(buffer_.constData(), static_cast<qsizetype>(n));
+        return true;
+    }
 }
 
 bool UdpDatagramSocket::ReceiveError(DeliveryError* error) {
@@ -175,7 +224,7 @@ bool UdpDatagramSocket::ReceiveError(DeliveryError* error) {
         if (ReadErrorQueue(ports_[errorsFrom_].fd, error)) return true;
         errorsFrom_ = (errorsFrom_ + 1) % ports_.size();
     }
-    return false;
+    return broadcast_.fd >= 0 && ReadErrorQueue(broadcast_.fd, error);
 }
 
 bool UdpDatagramSocket::ReadErrorQueue(int fd, DeliveryError* error) {

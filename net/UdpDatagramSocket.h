@@ -44,6 +44,12 @@ public:
     int Ports() const { return static_cast<int>(ports_.size()); }
 
     SendStatus Send(std::uint32_t address, std::uint16_t port, const QByteArray& bytes) override;
+    // Out of a kernel socket of its own, the one allowed to broadcast: an ask of the sweep to an
+    // address that happens to be a broadcast address is refused as it always was.
+    SendStatus SendBroadcast(std::uint32_t address, std::uint16_t port,
+                             const QByteArray& bytes) override;
+    std::vector<Subnet> BroadcastSubnets() override;
+    bool OnTheLink(std::uint32_t address) override;
     bool Receive(Datagram* datagram) override;
     bool ReceiveError(DeliveryError* error) override;
     void WaitForActivity(int milliseconds) override;
@@ -63,12 +69,18 @@ private:
         int fd = -1;
         QSocketNotifier* notifier = nullptr;
     };
+    // A kernel socket of the queries, bound to an ephemeral port; -1 when none can be made.
+    int OpenDescriptor(int sendBufferBytes);
     bool Open(int sendBufferBytes);
+    // Takes the next datagram waiting on `fd`, if any.
+    bool ReceiveFrom(int fd, Datagram* datagram);
     // Takes the next report from one kernel socket's error queue that says something about the
     // way to a place.
     static bool ReadErrorQueue(int fd, DeliveryError* error);
 
     std::vector<Port> ports_;
+    // The broadcasting socket, made at the first broadcast; its answers are read with the rest.
+    Port broadcast_;
     // Where the next Receive and ReceiveError look first, so no port's datagrams wait behind
     // another's.
     std::size_t readFrom_ = 0;

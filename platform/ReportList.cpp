@@ -7,6 +7,7 @@ void ReportList::Clear() {
     if (rows_.empty()) return;
     beginResetModel();
     rows_.clear();
+    ports_.clear();
     endResetModel();
 }
 
@@ -14,6 +15,7 @@ int ReportList::Add(const QString& text) {
     const int at = static_cast<int>(rows_.size());
     beginInsertRows(QModelIndex(), at, at);
     rows_.push_back(Row{text, QString(), QString(), QString()});
+    ports_.emplace_back();
     endInsertRows();
     return at + 1;
 }
@@ -27,6 +29,15 @@ void ReportList::SetCell(int row, int n, const QString& text) {
     rows_[static_cast<std::size_t>(row - 1)][static_cast<std::size_t>(n)] = text;
     const QModelIndex cell = index(row - 1, n);
     emit dataChanged(cell, cell, {Qt::DisplayRole});
+}
+
+void ReportList::SetPorts(int row, const ServerPorts& ports) {
+    if (row >= 1 && row <= Count()) ports_[static_cast<std::size_t>(row - 1)] = ports;
+}
+
+std::optional<ServerPorts> ReportList::Ports(int row) const {
+    if (row < 1 || row > Count()) return std::nullopt;
+    return ports_[static_cast<std::size_t>(row - 1)];
 }
 
 QString ReportList::Cell(int row, int n) const {

@@ -26,6 +26,8 @@ public:
     void SetSubItem(int row, int n, const QString& text) override;
     QString Text(int row) const override { return Cell(row, 0); }
     QString SubItem(int row, int n) const override { return Cell(row, n); }
+    void SetPorts(int row, const ServerPorts& ports) override;
+    std::optional<ServerPorts> Ports(int row) const override;
 
     // QAbstractTableModel
     int rowCount(const QModelIndex& parent = QModelIndex()) const override;
@@ -41,6 +43,8 @@ private:
     void SetCell(int row, int n, const QString& text);
 
     std::vector<Row> rows_;
+    // By row, beside rows_: what each row keeps and shows in no column.
+    std::vector<std::optional<ServerPorts>> ports_;
 };
 
 }  // namespace qv

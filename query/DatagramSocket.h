@@ -3,6 +3,7 @@
 #include <QByteArray>
 #include <cstdint>
 #include <functional>
+#include <vector>
 
 namespace qv {
 
@@ -34,6 +35,19 @@ struct DeliveryError {
     DeliveryFailure failure = DeliveryFailure::HostUnreachable;
 };
 
+// A subnet attached to one of the machine's interfaces that a broadcast reaches: the hosts of
+// `network` with `prefixLength` leading bits, and the address that reaches them all at once.
+struct Subnet {
+    std::uint32_t network = 0;
+    int prefixLength = 32;
+    std::uint32_t broadcast = 0;
+
+    bool Contains(std::uint32_t address) const {
+        const std::uint32_t mask = prefixLength <= 0 ? 0 : ~std::uint32_t{0} << (32 - prefixLength);
+        return (address & mask) == (network & mask);
+    }
+};
+
 // The one UDP socket all queries of a run go out of and all replies come back to, with what the
 // machine knows of the way to each place. Non-blocking: nothing here waits except WaitForActivity.
 // The defaults suit a socket that knows nothing of the way (a test's fake).
@@ -42,12 +56,23 @@ public:
     virtual ~DatagramSocket() = default;
 
     virtual SendStatus Send(std::uint32_t address, std::uint16_t port, const QByteArray& bytes) = 0;
+    // Sends to every host of an attached subnet at once, through its broadcast address. Each host
+    // that answers does so from its own address, to this socket.
+    virtual SendStatus SendBroadcast(std::uint32_t, std::uint16_t, const QByteArray&) {
+        return SendStatus::Refused;
+    }
     // Takes the next datagram waiting, if any.
     virtual bool Receive(Datagram* datagram) = 0;
     // Takes the next delivery error waiting, if any.
     virtual bool ReceiveError(DeliveryError*) { return false; }
     // Blocks until a datagram or an error is waiting or `milliseconds` have passed.
     virtual void WaitForActivity(int milliseconds) = 0;
+
+    // The attached subnets a broadcast reaches, as the machine's interfaces have them now.
+    virtual std::vector<Subnet> BroadcastSubnets() { return {}; }
+    // True for an address on a directly attached link that resolves its neighbours: the games'
+    // own LAN lists look for servers there, on more ports than a game's usual one.
+    virtual bool OnTheLink(std::uint32_t) { return false; }
 
     // Whether an ask to `address` may start now without going past what the machine can hold: an
     // address on the link needs a neighbour entry of its own while it resolves, and the table

@@ -11,10 +11,10 @@ std::optional<GameQuery> QueryOfGame(int game, const QString& gamePortText,
     if (const auto chosen = choices[static_cast<std::size_t>(game)]) {
         return GameQuery{facts.query, *chosen};
     }
-    if (facts.queryPort) return GameQuery{facts.query, *facts.queryPort};
+    if (facts.queryPort) return GameQuery{facts.query, {*facts.queryPort, *facts.queryPort}};
     std::uint16_t gamePort = 0;
     if (!ParsePort(gamePortText, &gamePort)) return std::nullopt;
-    return GameQuery{facts.query, gamePort};
+    return GameQuery{facts.query, {gamePort, gamePort}};
 }
 
 }  // namespace qv

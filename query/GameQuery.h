@@ -10,17 +10,19 @@
 namespace qv {
 
 // Ports a run asks games on instead of the one their servers answer on unless told otherwise, by
-// game index: for servers started with another query port.
-using QueryPortChoices = std::array<std::optional<std::uint16_t>, GameCount>;
+// game index: for servers started with another query port, or a block of servers on consecutive
+// ports.
+using QueryPortChoices = std::array<std::optional<PortRange>, GameCount>;
 
-// How one game is asked for its status: the protocol, and the UDP port its servers answer on.
+// How one game is asked for its status: the protocol, and the UDP ports its servers answer on
+// (nearly always one).
 struct GameQuery {
     QueryProtocol protocol = QueryProtocol::Source;
-    std::uint16_t port = 0;
+    PortRange ports;
 };
 
 // The query of game `game` whose port box holds `gamePortText`: the catalogue's protocol, on the
-// port chosen for it, else on the catalogue's own query port, else on the game port. Empty when
+// ports chosen for it, else on the catalogue's own query port, else on the game port. Empty when
 // the game port is needed and its text is no port.
 std::optional<GameQuery> QueryOfGame(int game, const QString& gamePortText,
                                      const QueryPortChoices& choices = {});

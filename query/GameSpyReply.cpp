@@ -88,7 +88,8 @@ ReplyVerdict GameSpyReply::Complete() {
                        *maxPlayers,
                        std::nullopt,
                        CleanText(fields_.value("gamename")),
-                       std::nullopt};
+                       std::nullopt,
+                       ReplyEngine::Source};
     return ReplyVerdict::Answer;
 }
 

@@ -15,6 +15,12 @@ constexpr int RoomRecheckMilliseconds = 10;
 // The first wait after the kernel had no room for a send, and the longest one.
 constexpr int FirstBackoffMilliseconds = 1;
 constexpr int LongestBackoffMilliseconds = 64;
+// How long the answers to a run's broadcasts have before any address is asked one by one: on a
+// LAN they come within a few milliseconds, and a place that answered is not asked again.
+constexpr int BroadcastHeadStartMilliseconds = 100;
+// A broadcast is sent again after this part of the time-out: a lost datagram is the only reason
+// to, and the repeat's answers still come well within the time-out of the first.
+constexpr int BroadcastRepeatDivisor = 4;
 
 }  // namespace
 
@@ -62,6 +68,7 @@ bool QueryRun::MaySend(std::int64_t now) {
 void QueryRun::Pump() {
     const std::int64_t now = clock_();
     RefillBudget(now);
+    SendBroadcasts(now);
     EndExpired(now);
     while (!resends_.empty()) {
         if (!MaySend(now)) return;
@@ -78,12 +85,87 @@ void QueryRun::Pump() {
     }
     for (;;) {
         const bool toStart = waiting_ || !sourceDone_ || HeldTargetReady();
-        if (!toStart) {
+        if (!toStart || now < targetsFrom_) {
             Note(QueryPace::Nothing);
             return;
         }
         if (!MaySend(now) || !StartNextTarget(now)) return;
     }
+}
+
+void QueryRun::SendBroadcasts(std::int64_t now) {
+    if (!broadcastsStarted_) {
+        broadcastsStarted_ = true;
+        for (BroadcastTarget& target : targets_.Broadcasts()) {
+            const QByteArray request = ServerQuery(target.protocol).Request();
+            broadcasts_.push_back({std::move(target), request, now,
+                                   now + settings_.timeoutMilliseconds, 1 + settings_.retries,
+                                   now});
+        }
+        if (!broadcasts_.empty()) {
+            targetsFrom_ =
+                now + std::min(BroadcastHeadStartMilliseconds, settings_.timeoutMilliseconds);
+        }
+    }
+    for (BroadcastFlight& b : broadcasts_) {
+        if (b.sendsLeft == 0 || now < b.nextSendAt) continue;
+        const SendStatus status =
+            socket_.SendBroadcast(b.target.subnet.broadcast, b.target.port, b.request);
+        if (status == SendStatus::WouldBlock) {
+            // Tried again on the next step: a broadcast is a handful of datagrams in all.
+            b.nextSendAt = now + FirstBackoffMilliseconds;
+            continue;
+        }
+        --b.sendsLeft;
+        b.nextSendAt = now + settings_.timeoutMilliseconds / BroadcastRepeatDivisor;
+        switch (status) {
+            case SendStatus::Sent:
+                // A broadcast takes its share of the pace like any packet.
+                budget_ -= 1.0;
+                ++counts_.sent;
+                break;
+            case SendStatus::NoRoute:
+                ++counts_.notSentNoRoute;
+                b.sendsLeft = 0;
+                break;
+            default:
+                ++counts_.notSentRefused;
+                b.sendsLeft = 0;
+                break;
+        }
+    }
+}
+
+bool QueryRun::BroadcastsOpen(std::int64_t now) const {
+    return std::any_of(broadcasts_.begin(), broadcasts_.end(),
+                       [now](const BroadcastFlight& b) { return now < b.closesAt; });
+}
+
+bool QueryRun::TakeBroadcastAnswer(const Datagram& datagram, std::int64_t now) {
+    const std::uint64_t key = EndpointKey(datagram.address, datagram.port);
+    if (answeredBroadcast_.count(key) != 0) return false;
+    for (const BroadcastFlight& b : broadcasts_) {
+        // Matched as any answer is: to a port and game that were asked, from an address asked
+        // for, within the time-out.
+        if (b.target.port != datagram.port || now >= b.closesAt) continue;
+        if (!b.target.subnet.Contains(datagram.address) || !targets_.Covers(datagram.address)) {
+            continue;
+        }
+        socket_.AskStarted(datagram.address);
+        Flight flight{
+            QueryTarget{datagram.address, datagram.port, b.target.protocol, b.target.tags},
+            ServerQuery(b.target.protocol),
+            now + settings_.timeoutMilliseconds,
+            b.firstSent,
+            settings_.retries,
+            false,
+            false};
+        flights_.emplace(key, std::move(flight));
+        deadlines_.push({now + settings_.timeoutMilliseconds, key});
+        answeredBroadcast_.insert(key);
+        return true;
+    }
+    return false;
 }
 
 void QueryRun::QueueResend(std::uint64_t key, Flight& flight, bool first) {
@@ -121,6 +203,8 @@ bool QueryRun::StartNextTarget(std::int64_t now) {
     }
     if (!next) return false;
     const std::uint64_t key = EndpointKey(next->address, next->port);
+    // Answered a broadcast already: asked on from there.
+    if (answeredBroadcast_.count(key) != 0) return true;
     if (flights_.count(key) != 0) {
         // Replies carry nothing that tells two queries to one place apart: one at a time.
         held_.push_back(std::move(*next));
@@ -202,9 +286,12 @@ void QueryRun::ReadReplies() {
 
 void QueryRun::Take(const Datagram& datagram) {
     const std::uint64_t key = EndpointKey(datagram.address, datagram.port);
-    const auto it = flights_.find(key);
+    auto it = flights_.find(key);
+    if (it == flights_.end() && TakeBroadcastAnswer(datagram, clock_())) it = flights_.find(key);
     if (it == flights_.end()) {
-        ++(targets_.Issued(datagram.address, datagram.port) ? counts_.late : counts_.foreign);
+        const bool asked =
+            targets_.Issued(datagram.address, datagram.port) || answeredBroadcast_.count(key) != 0;
+        ++(asked ? counts_.late : counts_.foreign);
         return;
     }
     Flight& flight = it->second;
@@ -268,7 +355,8 @@ void QueryRun::Finish(std::uint64_t key, QueryOutcome outcome) {
 }
 
 bool QueryRun::Finished() const {
-    return sourceDone_ && flights_.empty() && held_.empty() && !waiting_;
+    return sourceDone_ && flights_.empty() && held_.empty() && !waiting_ &&
+           !BroadcastsOpen(clock_());
 }
 
 int QueryRun::MillisecondsUntilDue() const {
@@ -283,7 +371,13 @@ int QueryRun::MillisecondsUntilDue() const {
         wait = std::min<std::int64_t>(
             wait, static_cast<std::int64_t>(std::ceil(missing * 1000.0 / packetsPerSecond_)));
     }
+    // Before the broadcasts' head start ends only repeats and retries may leave.
+    if (toSend && resends_.empty() && now < targetsFrom_) wait = std::max(wait, targetsFrom_ - now);
     if (waiting_) wait = std::min<std::int64_t>(wait, RoomRecheckMilliseconds);
+    for (const BroadcastFlight& b : broadcasts_) {
+        if (b.sendsLeft > 0) wait = std::min(wait, b.nextSendAt - now);
+        if (now < b.closesAt) wait = std::min(wait, b.closesAt - now);
+    }
     if (backoffUntil_ > now) wait = std::max(wait, backoffUntil_ - now);
     if (!deadlines_.empty()) wait = std::min(wait, deadlines_.top().at - now);
     return static_cast<int>(std::clamp<std::int64_t>(wait, 0, LongestWaitMilliseconds));

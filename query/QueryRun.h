@@ -7,6 +7,7 @@
 #include <optional>
 #include <queue>
 #include <unordered_map>
+#include <unordered_set>
 #include <vector>
 
 #include "query/DatagramSocket.h"
@@ -114,6 +115,16 @@ private:
         bool heard = false;   // some datagram came from the server
         bool queued = false;  // waits in resends_ for the rate
     };
+    // A query sent to a subnet's broadcast address: each answer from a host the source covers
+    // becomes a flight of its own.
+    struct BroadcastFlight {
+        BroadcastTarget target;
+        QByteArray request;
+        std::int64_t firstSent = 0;
+        std::int64_t closesAt = 0;  // answers are taken until then
+        int sendsLeft = 0;          // the first send and its repeat
+        std::int64_t nextSendAt = 0;
+    };
     struct Due {
         std::int64_t at;
         std::uint64_t key;
@@ -128,6 +139,11 @@ private:
     void EndExpired(std::int64_t now);
     bool StartNextTarget(std::int64_t now);
     void Take(const Datagram& datagram);
+    // Sends the broadcasts due now: all of them at the start, then their one repeat.
+    void SendBroadcasts(std::int64_t now);
+    bool BroadcastsOpen(std::int64_t now) const;
+    // Makes a flight of an answer to a broadcast; false when no open broadcast asked for it.
+    bool TakeBroadcastAnswer(const Datagram& datagram, std::int64_t now);
     void TakeError(const DeliveryError& error);
     void Finish(std::uint64_t key, QueryOutcome outcome);
     // Puts the flight's next request in line, once however many reasons there are to send it.
@@ -150,6 +166,13 @@ private:
     // The next target, taken from the source while the socket had no room for it.
     std::optional<QueryTarget> waiting_;
     std::priority_queue<Due, std::vector<Due>, std::greater<Due>> deadlines_;
+    std::vector<BroadcastFlight> broadcasts_;
+    bool broadcastsStarted_ = false;
+    // No address is asked one by one before then: the answers to the broadcasts come first, and
+    // the places that answered are not asked again.
+    std::int64_t targetsFrom_ = 0;
+    // The places that answered a broadcast: their flights came from there, not from the source.
+    std::unordered_set<std::uint64_t> answeredBroadcast_;
     bool sourceDone_ = false;
     double budget_ = 1.0;
     std::int64_t refilledAt_ = -1;

@@ -3,6 +3,8 @@
 #include <QString>
 #include <optional>
 
+#include "scanner/GameCatalogue.h"
+
 namespace qv {
 
 // What a server says about itself in answer to its game's status query, strings already cleaned
@@ -18,6 +20,8 @@ struct ServerInfo {
     // or GameSpy's gamename ("bfield1942"). Empty where the reply does not say.
     QString folder;
     std::optional<int> appId;
+    // The engine of an A2S_INFO answer, which places an unknown mod's folder.
+    ReplyEngine engine = ReplyEngine::Source;
 };
 
 // What one datagram from an asked server turned out to be.

@@ -12,6 +12,9 @@ constexpr std::uint8_t InfoRequestType = 'T';
 constexpr std::uint8_t InfoReplyType = 'I';
 constexpr std::uint8_t OlderInfoReplyType = 'm';
 constexpr std::uint8_t ChallengeType = 'A';
+// The network protocol the first Half-Life engine reports in the newer info reply; Source
+// servers report their own (17 today).
+constexpr std::uint8_t HalfLifeEngineProtocol = 48;
 
 SourcePacket Verdict(ReplyVerdict verdict) {
     SourcePacket packet;
@@ -21,16 +24,16 @@ SourcePacket Verdict(ReplyVerdict verdict) {
 
 // The answer an info reply of either layout makes, its strings cleaned for output.
 SourcePacket Answer(const QByteArray& name, const QByteArray& map, const QByteArray& folder,
-                    int players, int maxPlayers, std::optional<int> bots,
-                    std::optional<int> appId) {
+                    int players, int maxPlayers, std::optional<int> bots, std::optional<int> appId,
+                    ReplyEngine engine) {
     SourcePacket packet = Verdict(ReplyVerdict::Answer);
     packet.info = ServerInfo{CleanText(name),   CleanText(map), players, maxPlayers, bots,
-                             CleanText(folder), appId};
+                             CleanText(folder), appId,          engine};
     return packet;
 }
 
 SourcePacket InfoReply(ReplyReader& in) {
-    in.Byte();  // protocol version
+    const std::uint8_t protocol = in.Byte();
     const QByteArray name = in.String();
     const QByteArray map = in.String();
     const QByteArray folder = in.String();
@@ -42,7 +45,8 @@ SourcePacket InfoReply(ReplyReader& in) {
     // What follows (server type, environment, visibility, VAC, version, extra data) is not shown,
     // so a reply that ends after the bots is still whole for this program.
     if (!in.Ok()) return Verdict(ReplyVerdict::Truncated);
-    return Answer(name, map, folder, players, maxPlayers, bots, appId);
+    return Answer(name, map, folder, players, maxPlayers, bots, appId,
+                  protocol == HalfLifeEngineProtocol ? ReplyEngine::HalfLife : ReplyEngine::Source);
 }
 
 SourcePacket OlderInfoReply(ReplyReader& in) {
@@ -72,7 +76,8 @@ SourcePacket OlderInfoReply(ReplyReader& in) {
     // Proxies and some older servers end the reply here: the bots are then not known.
     std::optional<int> bots;
     if (in.Remaining() > 0) bots = in.Byte();
-    return Answer(name, map, folder, players, maxPlayers, bots, std::nullopt);
+    return Answer(name, map, folder, players, maxPlayers, bots, std::nullopt,
+                  ReplyEngine::HalfLife);
 }
 
 }  // namespace

@@ -1,6 +1,7 @@
 #include "query/StatusQueryService.h"
 
-#include "query/SweepTargets.h"
+#include <algorithm>
+
 #include "query/TargetList.h"
 #include "scanner/IPv4Text.h"
 #include "scanner/ProbeTag.h"
@@ -12,8 +13,9 @@ QString PlayersText(const ServerInfo& info) {
     return QString::number(info.players) + QLatin1Char('/') + QString::number(info.maxPlayers);
 }
 
-std::uint64_t GameAddressKey(int game, std::uint32_t address) {
-    return (static_cast<std::uint64_t>(static_cast<std::uint32_t>(game)) << 32) | address;
+std::uint64_t GameServerKey(int game, std::uint32_t address, std::uint16_t port) {
+    return (static_cast<std::uint64_t>(static_cast<std::uint32_t>(game)) << 48) |
+           EndpointKey(address, port);
 }
 
 }  // namespace
@@ -38,42 +40,93 @@ StatusQueryService::~StatusQueryService() {
 
 void StatusQueryService::AskListedRows(const QuerySettings& settings,
                                        const QueryPortChoices& ports) {
+    ports_ = ports;
     auto targets = std::make_unique<TargetList>();
     for (int r = 1; r <= list_.Count(); ++r) {
         const auto row = ReadFoundRow(list_, r);
         if (!row) continue;
-        const auto query = QueryOfGame(row->game, forms_.GamePortText(row->game), ports);
-        if (!query) continue;
-        targets->Add(row->address, query->port, query->protocol, r);
+        const QueryProtocol protocol = GameCatalogue()[static_cast<std::size_t>(row->game)].query;
+        // A server found on a port of its own is asked there; the others on their game's port.
+        const auto port =
+            row->ports ? std::optional(row->ports->query) : DefaultQueryPort(row->game);
+        if (!port) continue;
+        targets->Add(row->address, *port, protocol, r);
     }
-    Start(Mode::ListedRows, std::move(targets), settings);
+    std::unique_ptr<TargetSource> made = std::move(targets);
+    Start(
+        Mode::ListedRows, [&made](DatagramSocket&) { return std::move(made); }, settings, ports);
+}
+
+std::vector<SweepGame> StatusQueryService::TickedGames() const {
+    std::vector<SweepGame> games;
+    for (int g = 0; g <= forms_.LastGameRow() && g < static_cast<int>(GameCount); ++g) {
+        if (forms_.GameTick(g) != TickState::Ticked) continue;
+        if (const auto query = QueryOfGame(g, forms_.GamePortText(g), ports_)) {
+            games.push_back({g, query->ports, query->protocol,
+                             GameCatalogue()[static_cast<std::size_t>(g)].lanPorts});
+        }
+    }
+    return games;
 }
 
 void StatusQueryService::Sweep(const AddressList& targets, const QuerySettings& settings,
                                const QueryPortChoices& ports) {
-    std::vector<SweepTargets::Game> games;
-    for (int g = 0; g <= forms_.LastGameRow(); ++g) {
-        if (forms_.GameTick(g) != TickState::Ticked) continue;
-        if (const auto query = QueryOfGame(g, forms_.GamePortText(g), ports)) {
-            games.push_back({g, query->port, query->protocol});
-        }
-    }
-    auto sweep = std::make_unique<SweepTargets>(targets, games);
-    SweepTargets* const sweep_targets = sweep.get();
-    listed_.clear();
-    rowsRead_ = 0;
-    Start(Mode::Sweep, std::move(sweep), settings);
-    sweep_ = sweep_targets;
+    ports_ = ports;
+    const std::vector<SweepGame> games = TickedGames();
+    SweepTargets* made = nullptr;
+    Start(
+        Mode::Sweep,
+        [&](DatagramSocket& socket) {
+            SweepSurroundings surroundings{socket.BroadcastSubnets(), [&socket](std::uint32_t a) {
+                                               return socket.OnTheLink(a);
+                                           }};
+            auto sweep = std::make_unique<SweepTargets>(targets, games, std::move(surroundings));
+            made = sweep.get();
+            return std::unique_ptr<TargetSource>(std::move(sweep));
+        },
+        settings, ports);
+    sweep_ = made;
 }
 
-void StatusQueryService::Start(Mode mode, std::unique_ptr<TargetSource> targets,
-                               const QuerySettings& settings) {
+void StatusQueryService::FindOnLan(const std::optional<AddressList>& within,
+                                   const QuerySettings& settings, const QueryPortChoices& ports) {
+    ports_ = ports;
+    const std::vector<SweepGame> games = TickedGames();
+    Start(
+        Mode::Sweep,
+        [&](DatagramSocket& socket) {
+            std::vector<Subnet> subnets;
+            for (const Subnet& subnet : socket.BroadcastSubnets()) {
+                if (!within || within->OverlapsBlock(subnet.network, subnet.prefixLength)) {
+                    subnets.push_back(subnet);
+                }
+            }
+            const std::optional<AddressList> inside =
+                within ? std::optional(within->DistinctAddresses()) : std::nullopt;
+            auto covers = [subnets, inside](std::uint32_t address) {
+                const bool inSubnet =
+                    std::any_of(subnets.begin(), subnets.end(), [address](const Subnet& s) {
+                        return s.Contains(address) && s.broadcast != address;
+                    });
+                return inSubnet && (!inside || inside->PositionOf(address).has_value());
+            };
+            return std::unique_ptr<TargetSource>(
+                std::make_unique<LanTargets>(games, subnets, std::move(covers)));
+        },
+        settings, ports);
+}
+
+void StatusQueryService::Start(Mode mode, const TargetMaker& makeTargets,
+                               const QuerySettings& settings, const QueryPortChoices& ports) {
     Stop();
     mode_ = mode;
+    ports_ = ports;
+    listed_.clear();
+    rowsRead_ = 0;
     counts_ = QueryCounts{};
     addressesDone_ = addressCount_ = 0;
     run_.socket = makeSocket_();
-    run_.targets = std::move(targets);
+    run_.targets = makeTargets(*run_.socket);
     elapsed_.start();
     run_.queries = std::make_unique<QueryRun>(
         *run_.socket, *run_.targets, [this] { return elapsed_.elapsed(); }, settings);
@@ -148,14 +201,15 @@ std::int64_t StatusQueryService::AddressCount() const {
 
 void StatusQueryService::ServerEnded(const QueryTarget& target, QueryOutcome outcome,
                                      const ServerInfo& info) {
-    const RowQuery result{outcome, info, target.port};
-    for (const int tag : target.tags) {
-        if (mode_ == Mode::ListedRows) {
-            ListedRowEnded(tag, result);
-        } else {
-            SweptServerEnded(tag, target.address, result);
-        }
+    RowQuery result{outcome, info, target.port, std::nullopt};
+    if (outcome == QueryOutcome::Answered) {
+        result.replyGame = GameOfReply(target.protocol, info.folder, info.engine);
     }
+    if (mode_ == Mode::Sweep) {
+        SweptServerEnded(target, result);
+        return;
+    }
+    for (const int row : target.tags) ListedRowEnded(row, result);
 }
 
 void StatusQueryService::ListedRowEnded(int row, const RowQuery& result) {
@@ -167,26 +221,60 @@ void StatusQueryService::ListedRowEnded(int row, const RowQuery& result) {
     emit RowEnded(row, result);
 }
 
-void StatusQueryService::SweptServerEnded(int game, std::uint32_t address, const RowQuery& result) {
-    // Silence is no server, nor is the network's word that nothing listens there; a bad answer
-    // still came from the very address and port asked.
+void StatusQueryService::SweptServerEnded(const QueryTarget& target, const RowQuery& result) {
+    // Silence is no server, nor is the network's word that nothing listens there.
     if (result.outcome == QueryOutcome::NoAnswer || result.outcome == QueryOutcome::NoServer) {
         return;
     }
     const bool answered = result.outcome == QueryOutcome::Answered;
-    int row = ListedRow(game, address);
-    if (row == 0) {
-        row = AddFoundRow(list_, MakeProbeTag(forms_.GameCaption(game), clock_.GetTickCount()),
-                          FormatIPv4(address), answered ? result.info.name : UnknownCell,
-                          answered ? PlayersText(result.info) : UnknownCell);
-    } else if (answered) {
-        list_.SetText(row, result.info.name);
-        list_.SetSubItem(row, PlayersSubItem, PlayersText(result.info));
+    // The rows listed already for the games asked there show what the server said, whichever
+    // game it named: a scan lists a server on a port two games share once for each.
+    std::vector<int> listedGames;
+    for (const int game : target.tags) {
+        const int row = ListedRow(game, target.address, target.port);
+        if (row == 0) continue;
+        listedGames.push_back(game);
+        ListedRowEnded(row, result);
     }
-    emit RowEnded(row, result);
+    if (answered) {
+        // Each server once, under its own game, when that game is ticked.
+        const auto game = result.replyGame;
+        if (!game || forms_.GameTick(*game) != TickState::Ticked) return;
+        if (ListedRow(*game, target.address, target.port) != 0) return;
+        emit RowEnded(AddSweptRow(*game, target, result), result);
+        return;
+    }
+    // Something answered that could not be read: a server of a game asked on its own port, but
+    // not one asked on a port of the LAN block only on the chance of one.
+    for (const int game : target.tags) {
+        if (DefaultQueryPort(game) != target.port) continue;
+        if (std::find(listedGames.begin(), listedGames.end(), game) != listedGames.end()) continue;
+        emit RowEnded(AddSweptRow(game, target, result), result);
+    }
 }
 
-int StatusQueryService::ListedRow(int game, std::uint32_t address) {
+int StatusQueryService::AddSweptRow(int game, const QueryTarget& target, const RowQuery& result) {
+    const bool answered = result.outcome == QueryOutcome::Answered;
+    const int row =
+        AddFoundRow(list_, MakeProbeTag(forms_.GameCaption(game), clock_.GetTickCount()),
+                    FormatIPv4(target.address), answered ? result.info.name : UnknownCell,
+                    answered ? PlayersText(result.info) : UnknownCell);
+    // Where a player joins: the port asked, for a game that answers on its game port; for one
+    // with a query port of its own, the game port its answer reports, if it does.
+    ServerPorts ports{std::nullopt, target.port};
+    if (!GameCatalogue()[static_cast<std::size_t>(game)].queryPort) ports.game = target.port;
+    list_.SetPorts(row, ports);
+    return row;
+}
+
+std::optional<std::uint16_t> StatusQueryService::DefaultQueryPort(int game) const {
+    if (game < 0 || game > forms_.LastGameRow()) return std::nullopt;
+    const auto query = QueryOfGame(game, forms_.GamePortText(game), ports_);
+    if (!query) return std::nullopt;
+    return query->ports.first;
+}
+
+int StatusQueryService::ListedRow(int game, std::uint32_t address, std::uint16_t port) {
     // The list only grows, or is emptied by a new scan: a shorter list is read again from the top.
     if (list_.Count() < rowsRead_) {
         listed_.clear();
@@ -194,11 +282,13 @@ int StatusQueryService::ListedRow(int game, std::uint32_t address) {
     }
     while (rowsRead_ < list_.Count()) {
         ++rowsRead_;
-        if (const auto row = ReadFoundRow(list_, rowsRead_)) {
-            listed_.emplace(GameAddressKey(row->game, row->address), rowsRead_);
-        }
+        const auto row = ReadFoundRow(list_, rowsRead_);
+        if (!row) continue;
+        const auto asked =
+            row->ports ? std::optional(row->ports->query) : DefaultQueryPort(row->game);
+        if (asked) listed_.emplace(GameServerKey(row->game, row->address, *asked), rowsRead_);
     }
-    const auto it = listed_.find(GameAddressKey(game, address));
+    const auto it = listed_.find(GameServerKey(game, address, port));
     return it == listed_.end() ? 0 : it->second;
 }
 

@@ -6,6 +6,7 @@
 #include <cstdint>
 #include <functional>
 #include <memory>
+#include <optional>
 #include <unordered_map>
 #include <vector>
 
@@ -13,6 +14,7 @@
 #include "query/GameQuery.h"
 #include "query/QueryRun.h"
 #include "query/ServerInfo.h"
+#include "query/SweepTargets.h"
 #include "scanner/AddressList.h"
 #include "scanner/FoundServerList.h"
 #include "scanner/ScannerForms.h"
@@ -20,14 +22,15 @@
 
 namespace qv {
 
-class SweepTargets;
 class TargetSource;
 
-// What one row's status query came to.
+// What one row's status query came to: the outcome, what the server said, where it was asked,
+// and the game its answer named (empty without an answer, or for a game of no row).
 struct RowQuery {
     QueryOutcome outcome = QueryOutcome::NoAnswer;
     ServerInfo info;
     std::uint16_t queryPort = 0;
+    std::optional<int> replyGame;
 };
 
 // The games' status queries for any host of the scanner: the window and the headless command run
@@ -56,12 +59,19 @@ public:
     // box holds (or the one chosen). An answer fills the row's Name and Players; a row without one
     // keeps what it shows. Stops a run still going first.
     void AskListedRows(const QuerySettings& settings, const QueryPortChoices& ports = {});
-    // Asks every address of `targets` with the query of each game ticked now. A server that
-    // answers fills the row listed for its game and address, or becomes a new row (its game and
-    // the moment it answered in Type, its address in IP); silence adds nothing. Stops a run still
-    // going first.
+    // Asks every address of `targets` with the query of each game ticked now: first by broadcast
+    // in the attached subnets the targets reach, then each address that did not answer it (see
+    // SweepTargets). A server is listed under the game its answer names, once, and only when that
+    // game is ticked: its answer fills the rows listed for it, or it becomes a new row (its game
+    // and the moment it answered in Type, its address in IP, the ports it answered on kept with
+    // the row). Silence adds nothing. Stops a run still going first.
     void Sweep(const AddressList& targets, const QuerySettings& settings,
                const QueryPortChoices& ports = {});
+    // The games' own LAN search: the ticked games' queries by broadcast alone, in every attached
+    // subnet, or in those `within` reaches; answers are listed as a sweep's are, from any address
+    // of those subnets (and of `within`). No address is asked one by one.
+    void FindOnLan(const std::optional<AddressList>& within, const QuerySettings& settings,
+                   const QueryPortChoices& ports = {});
     // Ends the run at once: nothing more is sent, read or written, and Finished is not raised.
     void Stop();
     bool Running() const { return run_.queries != nullptr; }
@@ -83,17 +93,26 @@ signals:
 
 private:
     enum class Mode { ListedRows, Sweep };
+    // Makes a run's targets once its socket is there: a sweep asks it about the way to them.
+    using TargetMaker = std::function<std::unique_ptr<TargetSource>(DatagramSocket&)>;
 
-    void Start(Mode mode, std::unique_ptr<TargetSource> targets, const QuerySettings& settings);
+    void Start(Mode mode, const TargetMaker& makeTargets, const QuerySettings& settings,
+               const QueryPortChoices& ports);
+    // The ticked games as a sweep asks them.
+    std::vector<SweepGame> TickedGames() const;
     // Reads the replies waiting, sends what the pace allows, ends what has timed out, and sets the
     // timer for the next step.
     void Step();
     void ServerEnded(const QueryTarget& target, QueryOutcome outcome, const ServerInfo& info);
     void ListedRowEnded(int row, const RowQuery& result);
-    void SweptServerEnded(int game, std::uint32_t address, const RowQuery& result);
-    // The row listed for a game at an address (0 for none), reading the rows added since the last
-    // look.
-    int ListedRow(int game, std::uint32_t address);
+    void SweptServerEnded(const QueryTarget& target, const RowQuery& result);
+    // Adds a row for a server a sweep found, under `game`.
+    int AddSweptRow(int game, const QueryTarget& target, const RowQuery& result);
+    // The port a row of `game` without ports of its own is asked on.
+    std::optional<std::uint16_t> DefaultQueryPort(int game) const;
+    // The row listed for a game's server at an address and query port (0 for none), reading the
+    // rows added since the last look.
+    int ListedRow(int game, std::uint32_t address, std::uint16_t port);
     // Keeps the run's figures and puts the run aside, to be destroyed from the event loop once no
     // call into it is on the stack.
     void Retire();
@@ -124,7 +143,10 @@ private:
     std::int64_t addressesDone_ = 0;
     std::int64_t addressCount_ = 0;
 
-    // Rows listed per game and address, for a sweep, and how many rows of the list were read.
+    // The query ports of the current run's games, as chosen.
+    QueryPortChoices ports_{};
+    // Rows listed per game, address and query port, for a sweep, and how many rows of the list
+    // were read.
     std::unordered_map<std::uint64_t, int> listed_;
     int rowsRead_ = 0;
 };

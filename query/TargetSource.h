@@ -4,6 +4,7 @@
 #include <optional>
 #include <vector>
 
+#include "query/DatagramSocket.h"
 #include "scanner/GameCatalogue.h"
 
 namespace qv {
@@ -13,6 +14,14 @@ namespace qv {
 // and protocol share one query, so a server is asked once however many of them it stands for.
 struct QueryTarget {
     std::uint32_t address = 0;
+    std::uint16_t port = 0;
+    QueryProtocol protocol = QueryProtocol::Source;
+    std::vector<int> tags;
+};
+
+// One query sent to every host of an attached subnet at once.
+struct BroadcastTarget {
+    Subnet subnet;
     std::uint16_t port = 0;
     QueryProtocol protocol = QueryProtocol::Source;
     std::vector<int> tags;
@@ -32,6 +41,13 @@ public:
     // True when a query to address:port has already been taken from here. A reply from such a
     // place that no query in flight waits for is late; from anywhere else it was never asked for.
     virtual bool Issued(std::uint32_t address, std::uint16_t port) const = 0;
+
+    // Queries to send to the broadcast address of a subnet before any target: each host there
+    // that answers is asked on as a target of its own, if it is among the addresses this source
+    // covers. Asked once at the start of a run.
+    virtual std::vector<BroadcastTarget> Broadcasts() const { return {}; }
+    // True when `address` is one of those a broadcast's answers are taken from.
+    virtual bool Covers(std::uint32_t) const { return false; }
 };
 
 }  // namespace qv

@@ -100,6 +100,30 @@ std::optional<Position> AddressList::PositionOf(std::uint32_t address) const {
     return offset + 1;
 }
 
+bool AddressList::OverlapsBlock(std::uint32_t network, int prefixLength) const {
+    const std::uint32_t mask =
+        prefixLength <= 0 ? 0 : ~std::uint32_t{0} << (32 - std::min(prefixLength, 32));
+    const std::uint32_t first = network & mask;
+    const std::uint32_t last = first | ~mask;
+    if (!explicit_.empty()) {
+        for (const QString& entry : explicit_) {
+            std::uint32_t address = 0;
+            if (ParseIPv4(entry, &address) && address >= first && address <= last) return true;
+        }
+        return false;
+    }
+    if (count_ == 0) return false;
+    // A block is a range of each octet of its own, so it meets the list's range where every octet
+    // of the two meets.
+    for (int o = 0; o < 4; ++o) {
+        const int shift = 8 * (3 - o);
+        const std::int64_t low = (first >> shift) & 0xFF;
+        const std::int64_t high = (last >> shift) & 0xFF;
+        if (high < from_[o] || low >= from_[o] + size_[o]) return false;
+    }
+    return true;
+}
+
 AddressList AddressList::DistinctAddresses() const {
     if (!explicit_.empty()) {
         std::vector<QString> addresses;

@@ -37,6 +37,9 @@ public:
     std::optional<std::uint32_t> AddressAt(Position i) const;
     // The first position that holds `address`; empty when none does.
     std::optional<Position> PositionOf(std::uint32_t address) const;
+    // True when some address of the list lies in the block of `prefixLength` leading bits of
+    // `network` (a subnet: its octets each run over a range of their own, as a range list's do).
+    bool OverlapsBlock(std::uint32_t network, int prefixLength) const;
     // Each address of the list once, in order, without the entries that are no addresses: a range
     // narrowed to octets 0 to 255, an explicit list without its other texts and repeats. For a
     // sweep, which asks each place once and need not count what is no place.

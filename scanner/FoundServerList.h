@@ -7,6 +7,17 @@
 
 namespace qv {
 
+class ScannerForms;
+
+// The ports of a server found on a port of its own rather than its game's port box: another port
+// of its game's block, or a query port the user chose. `query` is where its status query was
+// answered; `game` is where a player joins it, when the answer said (a GameSpy server reports it).
+struct ServerPorts {
+    std::optional<std::uint16_t> game;
+    std::uint16_t query = 0;
+    bool operator==(const ServerPorts&) const = default;
+};
+
 // The found-server list (`ListView1`): a report list with the row text in column 1 and sub-items 1
 // to 3 in columns 2 to 4. Rows are numbered from 1 in the order they were added.
 class FoundServerList {
@@ -22,6 +33,10 @@ public:
     virtual void SetSubItem(int row, int n, const QString& text) = 0;
     virtual QString Text(int row) const = 0;
     virtual QString SubItem(int row, int n) const = 0;
+    // The ports a row's server was found on, kept with the row and shown in no column; empty for
+    // a row whose server is on its game's port box (every row the TCP scan lists).
+    virtual void SetPorts(int row, const ServerPorts& ports) = 0;
+    virtual std::optional<ServerPorts> Ports(int row) const = 0;
 };
 
 // The list's column headers, left to right: the row text, then sub-items 1 to 3.
@@ -46,13 +61,21 @@ int AddFoundRow(FoundServerList& list, const QString& tag, const QString& addres
                 const QString& name = UnknownCell, const QString& players = UnknownCell);
 
 // What a row stands for: the game (its index in the game catalogue, from the caption in the row's
-// tag) and the server's address (host byte order). Every reader of rows goes through here, so a
-// row written by the scan and one written by a status query are read the same way. Empty for a
-// row outside the list, or one whose tag names no game or whose IP is no address.
+// tag), the server's address (host byte order) and its own ports, if any. Every reader of rows
+// goes through here, so a row written by the scan and one written by a status query are read the
+// same way. Empty for a row outside the list, or one whose tag names no game or whose IP is no
+// address.
 struct FoundRow {
     int game = 0;
     std::uint32_t address = 0;
+    std::optional<ServerPorts> ports;
 };
 std::optional<FoundRow> ReadFoundRow(const FoundServerList& list, int row);
+
+// The port a player joins a row's server on: its own, when it was found on one; else the port its
+// game's box holds, which is the port the scan found it on; else, when the box holds no port, the
+// game's own port out of the box. Empty for a row that is not there or names no game.
+std::optional<std::uint16_t> FoundRowGamePort(const FoundServerList& list, int row,
+                                              const ScannerForms& forms);
 
 }  // namespace qv

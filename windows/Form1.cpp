@@ -29,6 +29,7 @@
 #include "windows/FoundRowAddress.h"
 #include "windows/GameCheckBox.h"
 #include "windows/GlyphAccessible.h"
+#include "windows/JoinServer.h"
 #include "windows/ListMenu.h"
 #include "windows/PictureBox.h"
 #include "windows/Pictures.h"
@@ -49,6 +50,7 @@ Form1::Form1(QWidget* parent)
       clock_(std::make_unique<SystemTickClock>()),
       winsock1_(new EpollProbeSet(this)),
       listItems_(new ReportList(this)),
+      joinServer_(new JoinServer(this)),
       drag_(new WindowDrag(*this)) {
     setObjectName(QStringLiteral("Form1"));
     setWindowTitle(QStringLiteral("Quorvalinth"));
@@ -116,6 +118,10 @@ void Form1::ConnectHandlers() {
     connect(listMenu_->mnuAskAfterScan, &QAction::triggered, this, &Form1::mnuAskAfterScan_Click);
     connect(listMenu_->mnuCopyAddress, &QAction::triggered, this, &Form1::mnuCopyAddress_Click);
     connect(listMenu_->mnuCopyList, &QAction::triggered, this, &Form1::mnuCopyList_Click);
+    connect(listMenu_->mnuJoinServer, &QAction::triggered, this, &Form1::mnuJoinServer_Click);
+    // The view's row n is the list's row n + 1.
+    connect(ui_.ListView1, &QTreeView::doubleClicked, this,
+            [this](const QModelIndex& index) { ListView1_DblClick(index.row() + 1); });
 }
 
 void Form1::SetSplash(std::unique_ptr<Form2> splash) {
@@ -216,7 +222,10 @@ void Form1::ListView1_ContextMenu(QPoint viewportPosition, bool fromKeyboard) {
     // The view's row n is the list's row n + 1.
     menuRowAddress_ =
         row.isValid() ? FoundRowAddress(*listItems_, row.row() + 1, *this) : std::nullopt;
+    menuRowJoinUrl_ =
+        row.isValid() ? FoundRowJoinUrl(*listItems_, row.row() + 1, *this) : std::nullopt;
     listMenu_->mnuCopyAddress->setEnabled(menuRowAddress_.has_value());
+    listMenu_->mnuJoinServer->setEnabled(menuRowJoinUrl_.has_value());
     // Not exec(): a scan runs its loop through the event loop, and must go on while the menu is
     // open.
     listMenu_->popup(list->viewport()->mapToGlobal(at));
@@ -243,7 +252,15 @@ void Form1::mnuCopyAddress_Click() {
 }
 
 void Form1::mnuCopyList_Click() {
-    QGuiApplication::clipboard()->setText(FoundServerCsv(*listItems_));
+    QGuiApplication::clipboard()->setText(FoundServerCsv(*listItems_, *this));
+}
+
+void Form1::mnuJoinServer_Click() {
+    if (menuRowJoinUrl_) joinServer_->Join(*menuRowJoinUrl_);
+}
+
+void Form1::ListView1_DblClick(int row) {
+    if (const auto link = FoundRowJoinUrl(*listItems_, row, *this)) joinServer_->Join(*link);
 }
 
 void Form1::Form_MouseDown(Qt::MouseButton button, QPointF globalPosition) {
@@ -354,6 +371,12 @@ bool Form1::eventFilter(QObject* watched, QEvent* event) {
         const auto* key = static_cast<QKeyEvent*>(event);
         if (key->key() == Qt::Key_F10 && key->modifiers() == Qt::ShiftModifier) {
             ListView1_ContextMenu(QPoint(), true);
+            return true;
+        }
+        // Enter on the selected row joins its server, as a double click does.
+        if ((key->key() == Qt::Key_Return || key->key() == Qt::Key_Enter) &&
+            list->selectionModel()->isRowSelected(list->currentIndex().row())) {
+            ListView1_DblClick(list->currentIndex().row() + 1);
             return true;
         }
     }

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QPixmap>
+#include <QUrl>
 #include <QWidget>
 #include <functional>
 #include <memory>
@@ -16,6 +17,7 @@ namespace qv {
 
 class EpollProbeSet;
 class Form2;
+class JoinServer;
 class ListMenu;
 class ReportList;
 class Scanner;
@@ -79,6 +81,10 @@ public:
     void mnuAskAfterScan_Click();
     void mnuCopyAddress_Click();
     void mnuCopyList_Click();
+    void mnuJoinServer_Click();
+    // A double click on a row, or Enter on the selected one, joins its server, as "Join server"
+    // does; `row` counts from 1. Nothing else: no scan starts and the list stays as it is.
+    void ListView1_DblClick(int row);
 
     // ScannerForms
     int LastGameRow() const override;
@@ -96,6 +102,7 @@ public:
     ReportList& ListItems() { return *listItems_; }
     ListMenu& ListMenu1() { return *listMenu_; }
     StatusQueryService& Queries() { return *queries_; }
+    JoinServer& Joiner() { return *joinServer_; }
 
     // How the program ends from the close glyph: at once, with status 0, nothing closed in order.
     // Tests put something harmless here.
@@ -132,8 +139,11 @@ private:
     std::unique_ptr<Scanner> scanner_;
     std::unique_ptr<StatusQueryService> queries_;
     ListMenu* listMenu_;
-    // What "Copy address" copies: the address of the row the menu was opened for, read then.
+    // What "Copy address" copies: the address of the row the menu was opened for, read then; and
+    // the link "Join server" opens.
     std::optional<QString> menuRowAddress_;
+    std::optional<QUrl> menuRowJoinUrl_;
+    JoinServer* joinServer_;
     WindowDrag* drag_;
     std::unique_ptr<Form2> splash_;
     bool loaded_ = false;

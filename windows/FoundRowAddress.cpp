@@ -8,12 +8,19 @@ namespace qv {
 std::optional<QString> FoundRowAddress(const FoundServerList& list, int row,
                                        const ScannerForms& forms) {
     const auto found = ReadFoundRow(list, row);
-    if (!found) return std::nullopt;
-    std::uint16_t port = 0;
-    if (found->game > forms.LastGameRow() || !ParsePort(forms.GamePortText(found->game), &port)) {
-        ParsePort(GameCatalogue()[static_cast<std::size_t>(found->game)].initialPort, &port);
-    }
-    return FormatIPv4(found->address) + QLatin1Char(':') + QString::number(port);
+    const auto port = FoundRowGamePort(list, row, forms);
+    if (!found || !port) return std::nullopt;
+    return FormatIPv4(found->address) + QLatin1Char(':') + QString::number(*port);
+}
+
+std::optional<QUrl> FoundRowJoinUrl(const FoundServerList& list, int row,
+                                    const ScannerForms& forms) {
+    const auto found = ReadFoundRow(list, row);
+    const auto address = FoundRowAddress(list, row, forms);
+    if (!found || !address) return std::nullopt;
+    const QString& link = GameCatalogue()[static_cast<std::size_t>(found->game)].joinUrl;
+    if (link.isEmpty()) return std::nullopt;
+    return QUrl(link.arg(*address));
 }
 
 }  // namespace qv

@@ -27,6 +27,8 @@ ListMenu::ListMenu(QWidget* parent) : QMenu(parent) {
         AddItem(*this, QStringLiteral("mnuAskAfterScan"), QStringLiteral("Ask after every scan"));
     mnuAskAfterScan->setCheckable(true);
     addSeparator();
+    mnuJoinServer = AddItem(*this, QStringLiteral("mnuJoinServer"), QStringLiteral("Join server"));
+    addSeparator();
     mnuCopyAddress =
         AddItem(*this, QStringLiteral("mnuCopyAddress"), QStringLiteral("Copy address"));
     mnuCopyList = AddItem(*this, QStringLiteral("mnuCopyList"), QStringLiteral("Copy list"));

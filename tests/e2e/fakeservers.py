@@ -15,6 +15,10 @@ GAMESPY_STATUS_REQUEST = b"\\status\\"
 # Battlefield 1942 answers its query here unless its server was started with another port. A
 # test binds it on an address of its own in 127.0.0.0/8, where nothing else is.
 GAMESPY_QUERY_PORT = 23000
+# Loopback's broadcast address: the kernel delivers a datagram sent there to every socket bound to
+# every local address, as a LAN's broadcast reaches every host.
+LOOPBACK_BROADCAST = "127.255.255.255"
+IP_PKTINFO = getattr(socket, "IP_PKTINFO", 8)
 
 
 def source_info(name, players, max_players):
@@ -55,6 +59,24 @@ class QueryServers(session.LoopbackSockets):
         whole loopback range."""
         return self._add(address, port, lambda request: None)
 
+    def source_on_broadcast(self, name, players, max_players):
+        """A Source server on every local address (a free port, returned) that answers only what
+        reached it by broadcast: a row it fills can have come from the broadcast alone, never from
+        the asks one by one that follow it, which it counts (unicasts()) and leaves unanswered."""
+        server = socket.socket(socket.AF_INET, socket.SOCK_DGRAM)
+        server.setsockopt(socket.IPPROTO_IP, IP_PKTINFO, 1)
+        server.bind(("0.0.0.0", 0))
+        port = server.getsockname()[1]
+        self._register(server, (("0.0.0.0", port), lambda request: source_info(
+            name, players, max_players) if request.startswith(SOURCE_INFO_REQUEST) else None,
+            True))
+        return port
+
+    def unicasts(self, port):
+        """Datagrams that reached the broadcast-only server of `port` not by broadcast."""
+        with self._lock:
+            return self._counts.get(("unicast", port), 0)
+
     def received(self, address, port):
         with self._lock:
             return self._counts.get((address, port), 0)
@@ -71,13 +93,24 @@ class QueryServers(session.LoopbackSockets):
         return server.getsockname()[1]
 
     def _ready(self, server, data):
-        where, answer = data
+        where, answer = data[:2]
+        broadcast_only = len(data) > 2
         try:
-            request, sender = server.recvfrom(4096)
+            request, ancillary, _, sender = server.recvmsg(4096, socket.CMSG_SPACE(12))
         except OSError:
             return
         with self._lock:
             self._counts[where] = self._counts.get(where, 0) + 1
+        if broadcast_only:
+            # in_pktinfo: the interface, the local address, then the address the datagram was
+            # sent to.
+            destination = next((socket.inet_ntoa(payload[8:12]) for level, kind, payload in ancillary
+                                if level == socket.IPPROTO_IP and kind == IP_PKTINFO), None)
+            if destination != LOOPBACK_BROADCAST:
+                with self._lock:
+                    key = ("unicast", where[1])
+                    self._counts[key] = self._counts.get(key, 0) + 1
+                return
         reply = answer(request)
         # Replies go back only to loopback senders: the window asks from 127.0.0.1.
         if reply is not None and sender[0].startswith("127."):

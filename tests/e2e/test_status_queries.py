@@ -148,8 +148,11 @@ class ListMenu(unittest.TestCase):
         self.assertFalse(ui.is_enabled(ui.menu_item(menu, "Copy address")),
                          "Copy address offered below the rows")
         window.choose(menu, "Copy list")
-        expected = "Name,Type,Players,IP\n" + "".join(
-            ",".join(csv_cell(cell) for cell in row) + "\n" for row in window.rows())
+        # Each row with the port a player joins on: here every server is on its game's port.
+        port_of = {"Counter Strike": self.port, "Battlefield 1942": self.bf_port}
+        expected = "Name,Type,Players,IP,Port\n" + "".join(
+            ",".join(csv_cell(cell) for cell in row) + ",%d\n" % port_of[row[1].split("|")[0]]
+            for row in window.rows())
         self.assertIn('"Alpha, upstairs"', expected)
         self.assertTrue(session.wait_until(lambda: clipboard() == expected, 5), clipboard())
 
@@ -209,6 +212,36 @@ class ListMenu(unittest.TestCase):
         menu = window.open_menu("click")
         self.assertTrue(ui.is_checked(ui.menu_item(menu, "Ask after every scan")))
         SESSION.xdotool("key", "Escape")
+
+
+class FindOnTheLan(unittest.TestCase):
+    def test_find_lists_a_server_that_hears_the_broadcast_at_once(self):
+        servers = fakeservers.QueryServers()
+        self.addCleanup(servers.close)
+        port = servers.source_on_broadcast("Broadcast DM", 6, 16)
+        SESSION.start_program()
+        self.addCleanup(stop_program)
+        window = ui.MainWindow(SESSION)
+        # The range holds 127.0.0.1, which answers for loopback's broadcast, and is long enough
+        # that a sweep takes seconds to reach its end.
+        window.set_range("127.0.0.1", "127.0.255.254", typed=False)
+        window.port_box("Counter Strike").queryEditableText().setTextContents(str(port))
+        window.tick("Counter Strike")
+
+        started = time.monotonic()
+        window.choose(window.open_menu("click"), "Find servers that answer only their query")
+        listed = session.wait_until(
+            lambda: ("Broadcast DM", "6/16", "127.0.0.1") in [(r[0], r[2], r[3])
+                                                              for r in window.rows()],
+            QUERY_WAIT)
+        asked_by_then = servers.unicasts(port)
+        session.log("find: the broadcast's answer listed %.0f ms after the choice, %d addresses "
+                    "asked one by one by then" % (1000 * (time.monotonic() - started),
+                                                  asked_by_then))
+        self.assertTrue(listed, window.rows())
+        # Listed from the broadcast, long before the sweep could have come round to it.
+        self.assertLess(asked_by_then, 65534 // 2)
+        window.click_button("Cancel")
 
 
 class CancelDuringSweep(unittest.TestCase):

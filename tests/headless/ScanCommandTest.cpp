@@ -22,6 +22,7 @@
 #include "net/EpollProbeSet.h"
 #include "platform/ReportList.h"
 #include "scanner/FoundServerCsv.h"
+#include "tests/scanner/FakeForms.h"
 #include "tests/scanner/Listeners.h"
 
 namespace qv {
@@ -75,13 +76,16 @@ TEST_F(LoopbackScan, CsvHasTheHeaderAndOneRowPerAcceptedProbe) {
     EXPECT_EQ(result.err, "");
     std::vector<std::string> lines = Lines(result.out);
     ASSERT_FALSE(lines.empty());
-    EXPECT_EQ(lines.front(), "Name,Type,Players,IP");
+    EXPECT_EQ(lines.front(), "Name,Type,Players,IP,Port");
     lines.erase(lines.begin());
     // Rows stand in the order the connections were accepted, which the kernel decides.
     std::sort(lines.begin(), lines.end());
+    const std::string cs = "," + csPort.toStdString();
+    const std::string hl2 = "," + hl2Port.toStdString();
     const std::vector<std::string> expected{
-        "..,Counter Strike|1000,..,127.0.77.3", "..,Counter Strike|1000,..,127.0.77.9",
-        "..,Half-Life \u00B2|1000,..,127.0.77.9",  // UTF-8 C2 B2, never the digit 2
+        "..,Counter Strike|1000,..,127.0.77.3" + cs,
+        "..,Counter Strike|1000,..,127.0.77.9" + cs,
+        "..,Half-Life \u00B2|1000,..,127.0.77.9" + hl2,  // UTF-8 C2 B2, never the digit 2
     };
     EXPECT_EQ(lines, expected);
 }
@@ -157,8 +161,10 @@ TEST(ScanCommand, DefaultRangeIsTheWindowsSuggestionWithHostsOneToTwenty) {
     qunsetenv("QUORVALINTH_LOCAL_ADDRESS");
     ASSERT_EQ(result.status, 0) << result.err;
     std::vector<std::string> ips;
-    for (const std::string& line : Lines(result.out))
-        ips.push_back(line.substr(line.rfind(',') + 1));
+    for (const std::string& line : Lines(result.out)) {
+        const QStringList cells = QString::fromStdString(line).split(',');
+        ips.push_back(cells.value(3).toStdString());
+    }
     std::sort(ips.begin() + 1, ips.end());
     EXPECT_EQ(ips, (std::vector<std::string>{"IP", "127.0.35.1", "127.0.45.20"}));
 }
@@ -191,9 +197,10 @@ TEST(ResultWriter, TableAndJsonAsWholeTexts) {
     ReportList list;
     AddRow(list, "Counter Strike|5230177", "192.168.3.17");
     AddRow(list, "Half-Life \u00B2|-12", "10.0.0.1");
-    const ResultWriter writer(list, [](const QString& caption) {
-        return caption == "Counter Strike" ? QString("27015") : QString("port?");
-    });
+    test::FakeForms forms;
+    forms.ports[0] = "27015";
+    forms.ports[3] = "port?";
+    const ResultWriter writer(list, forms);
     // Columns are as wide as their widest cell plus two; "²" is one character wide.
     EXPECT_EQ(QString::fromUtf8(writer.Table()),
               "Name  Type                    Players  IP\n"
@@ -205,10 +212,10 @@ TEST(ResultWriter, TableAndJsonAsWholeTexts) {
               "\"IP\": \"192.168.3.17\", \"game\": \"Counter Strike\", \"port\": 27015, "
               "\"ip\": \"192.168.3.17\"},\n"
               "  {\"Name\": \"..\", \"Type\": \"Half-Life \u00B2|-12\", \"Players\": \"..\", "
-              "\"IP\": \"10.0.0.1\", \"game\": \"Half-Life \u00B2\", \"port\": null, "
+              "\"IP\": \"10.0.0.1\", \"game\": \"Half-Life \u00B2\", \"port\": 27015, "
               "\"ip\": \"10.0.0.1\"}\n"
               "]\n");
-    EXPECT_EQ(ResultWriter(ReportList(), nullptr).Json(), "[]\n");
+    EXPECT_EQ(ResultWriter(ReportList(), forms).Json(), "[]\n");
 }
 
 // Names as servers may send them: quotes, backslashes, control characters, letters beyond ASCII,
@@ -224,11 +231,11 @@ TEST(ResultWriter, JsonOfAwkwardNamesAndQueryFieldsAsAWholeText) {
     StatusQueryResults queries;
     queries.rows.resize(3);
     queries.rows[1] =
-        RowQuery{QueryOutcome::Answered, {"Wake \"Island\"", "wake", 4, 64, 2}, 23000};
+        RowQuery{QueryOutcome::Answered, {"Wake \"Island\"", "wake", 4, 64, 2}, 23000, 1};
     queries.rows[2] = RowQuery{QueryOutcome::NoAnswer, {}, 6003};
-    ResultWriter writer(list, [](const QString& game) {
-        return game == "Half-Life" ? QString("06003") : QString("14567");
-    });
+    test::FakeForms forms;
+    forms.ports[2] = "06003";
+    ResultWriter writer(list, forms);
     writer.SetExtraJsonFields([&queries](int row) { return queries.JsonFields(row); });
     const QByteArray json = writer.Json();
     EXPECT_EQ(json.toStdString(),
@@ -239,12 +246,12 @@ TEST(ResultWriter, JsonOfAwkwardNamesAndQueryFieldsAsAWholeText) {
               "\"IP\": \"10.0.0.7\", \"game\": \"Battlefield 1942\", \"port\": 14567, "
               "\"ip\": \"10.0.0.7\", \"name\": \"Wake \\\"Island\\\"\", \"map\": \"wake\", "
               "\"players\": 4, \"max_players\": 64, \"bots\": 2, \"query\": \"answered\", "
-              "\"query_port\": 23000},\n"
+              "\"query_port\": 23000, \"reply_game\": \"Battlefield 1942\"},\n"
               "  {\"Name\": \"..\", \"Type\": \"Half-Life|4\", \"Players\": \"..\", "
               "\"IP\": \"10.0.0.8\", \"game\": \"Half-Life\", \"port\": 6003, "
               "\"ip\": \"10.0.0.8\", \"name\": null, \"map\": null, \"players\": null, "
               "\"max_players\": null, \"bots\": null, \"query\": \"no answer\", "
-              "\"query_port\": 6003},\n"
+              "\"query_port\": 6003, \"reply_game\": null},\n"
               "  {\"Name\": \"\xEF\xBF\xBD\xEF\xBF\xBD\", \"Type\": \"Half-Life|4\", "
               "\"Players\": \"..\", \"IP\": \"10.0.0.9\", \"game\": \"Half-Life\", "
               "\"port\": 6003, \"ip\": \"10.0.0.9\"}\n"
@@ -452,7 +459,8 @@ TEST(ScanProgram, ScanThroughAPipePrintsRowsAndNoProgress) {
     const QList<QByteArray> lines = scan.readAllStandardOutput().split('\n');
     ASSERT_EQ(lines.size(), 3);  // header, one row, and the empty text after the last break
     EXPECT_TRUE(lines[1].startsWith("..,Counter Strike|")) << lines[1].toStdString();
-    EXPECT_TRUE(lines[1].endsWith(",..,127.0.79.4")) << lines[1].toStdString();
+    EXPECT_TRUE(lines[1].endsWith(",..,127.0.79.4," + QByteArray::number(port)))
+        << lines[1].toStdString();
 }
 
 }  // namespace

@@ -162,7 +162,14 @@ INSTANTIATE_TEST_SUITE_P(
                 "--query-port"},
         BadCase{"QueryPortZero",
                 {"--game", "Half-Life", "--query", "--query-port", "Battlefield 1942=0"},
-                "--query-port"}),
+                "--query-port"},
+        BadCase{"QueryPortsBackwards",
+                {"--game", "Half-Life", "--query", "--query-port", "Half-Life=27020-27015"},
+                "--query-port"},
+        BadCase{"QueryPortBlockTooLong",
+                {"--game", "Half-Life", "--query", "--query-port", "Half-Life=1-65535"},
+                "--query-port"},
+        BadCase{"LanWithASweep", {"--game", "Half-Life", "--lan", "--find-by-query"}, "--lan"}),
     [](const ::testing::TestParamInfo<BadCase>& info) { return std::string(info.param.name); });
 
 TEST(QueryOptions, DefaultsAndEverySetting) {
@@ -177,14 +184,16 @@ TEST(QueryOptions, DefaultsAndEverySetting) {
     const ParsedScanOptions set = ParseScanOptions(
         {"--game", "Battlefield 1942", "--find-by-query", "--rate=5000", "--query-timeout", "0.25",
          "--retries", "0", "--query-port", "battlefield 1942=23001", "--query-port",
-         "Half-Life 2=27020", "--query-port", "Battlefield 1942=23005"});
+         "Half-Life 2=27020", "--query-port", "Battlefield 1942=23005", "--query-port",
+         "Counter Strike=27015-27020"});
     ASSERT_TRUE(set.ok()) << set.error.toStdString();
     EXPECT_TRUE(set.options.findByQuery);
     EXPECT_EQ(set.options.packetsPerSecond, 5000);
     EXPECT_EQ(set.options.queryTimeoutMilliseconds, 250);
     EXPECT_EQ(set.options.retries, 0);
-    // The last port given for a game holds; games not named keep none.
-    const QueryPortChoices expected{std::nullopt, 23005, std::nullopt, 27020};
+    // The last port given for a game holds; games not named keep none; a block is kept whole.
+    const QueryPortChoices expected{PortRange{27015, 27020}, PortRange{23005, 23005}, std::nullopt,
+                                    PortRange{27020, 27020}};
     EXPECT_EQ(set.options.queryPorts, expected);
 }
 
@@ -274,7 +283,8 @@ TEST(HostileArguments, RefusedInOneSafeLine) {
          "Battlefield 1942, Half-Life, Half-Life 2)"},
         {{"--\x1b[2J"}, "--\\x1b[2J: unknown option"},
         {{"--query", "--query-port", "Battlefield 1942=\r\t"},
-         "--query-port: port '\\r\\t' is not a whole number from 1 to 65535"},
+         "--query-port: port '\\r\\t' is not a whole number from 1 to 65535, nor two joined "
+         "by '-'"},
         // Characters that turn a line around, break it, or cannot be seen.
         {{QStringLiteral("\u202Eevil\u2028\uFEFF\u00AD")},
          "'\\u202eevil\\u2028\\ufeff\\u00ad': not a target: a target has four octets, each N or "

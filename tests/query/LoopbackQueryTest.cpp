@@ -183,7 +183,7 @@ TEST(FindByQuery, FindsUdpOnlyServersInTheRange) {
         QStringList{"--from", "127.0.95.1", "--to", "127.0.95.254", "--timeout", "1", "--format",
                     "csv", "--game", "Counter Strike=" + Port(splitServer.Port())});
     ASSERT_EQ(tcp.status, 0) << tcp.err;
-    EXPECT_EQ(tcp.out, "Name,Type,Players,IP\n") << "nothing listens on TCP";
+    EXPECT_EQ(tcp.out, "Name,Type,Players,IP,Port\n") << "nothing listens on TCP";
 
     const test::CommandResult result = test::RunCommand(
         QStringList{"--find-by-query", "--from", "127.0.95.1", "--to", "127.0.95.254",
@@ -201,6 +201,46 @@ TEST(FindByQuery, FindsUdpOnlyServersInTheRange) {
     EXPECT_EQ(rows.at("127.0.95.30")["game"].toString(), "Battlefield 1942");
     EXPECT_EQ(rows.at("127.0.95.30")["query_port"].toInt(), battlefield.Port());
     EXPECT_TRUE(outside.Received().empty()) << "nothing goes outside the range";
+}
+
+// Servers on a port three ticked games share: each listed once, under the game its answer names,
+// and not under the others.
+TEST(FindByQuery, EachServerOnceUnderTheGameItsAnswerNames) {
+    FakeGameServer counterStrike{
+        "127.0.30.1", test::AnswerInfo({test::SourceInfo({"CS", "de_nuke", 1, 8, 0})}), false};
+    Fields hl2{"DM", "dm_lockdown", 2, 8, 0};
+    hl2.folder = "hl2mp";
+    FakeGameServer deathmatch{"127.0.30.2", test::AnswerInfo({test::SourceInfo(hl2)}), false,
+                              counterStrike.Port()};
+    const QString port = Port(counterStrike.Port());
+    const test::CommandResult result = test::RunCommand(
+        {"127.0.30.1-3", "--find-by-query", "--query-timeout", "0.3", "--format", "json", "--game",
+         "Counter Strike=" + port, "--game", "Half-Life 2=" + port, "--game", "Half-Life=" + port});
+    ASSERT_EQ(result.status, 0) << result.err;
+    const auto rows = RowsByAddress(result.out);
+    ASSERT_EQ(rows.size(), 2u) << result.out;
+    EXPECT_EQ(rows.at("127.0.30.1")["game"].toString(), "Counter Strike");
+    EXPECT_EQ(rows.at("127.0.30.2")["game"].toString(), "Half-Life \u00B2");
+    EXPECT_EQ(rows.at("127.0.30.2")["reply_game"].toString(), "Half-Life \u00B2");
+    EXPECT_EQ(rows.at("127.0.30.2")["port"].toInt(), counterStrike.Port());
+}
+
+// --lan asks by broadcast alone: a server bound to every address of the machine hears it on
+// loopback's broadcast address and is listed from the address it answers from, after no more
+// than the broadcast and its one repeat.
+TEST(Lan, ListsTheServersThatHearTheBroadcast) {
+    FakeGameServer everywhere{
+        "0.0.0.0", test::AnswerInfo({test::SourceInfo({"Anywhere", "de_dust", 3, 12, 0})}), false};
+    const test::CommandResult result =
+        test::RunCommand({"127.0.0.0/8", "--lan", "--query-timeout", "0.4", "--format", "json",
+                          "--game", "Counter Strike=" + Port(everywhere.Port())});
+    ASSERT_EQ(result.status, 0) << result.err;
+    const auto rows = RowsByAddress(result.out);
+    ASSERT_EQ(rows.size(), 1u) << result.out;
+    EXPECT_EQ(rows.at("127.0.0.1")["name"].toString(), "Anywhere");
+    EXPECT_EQ(rows.at("127.0.0.1")["game"].toString(), "Counter Strike");
+    ASSERT_FALSE(everywhere.Received().empty());
+    EXPECT_LE(everywhere.Received().size(), 2u);
 }
 
 }  // namespace

@@ -37,6 +37,16 @@ public:
         }
         return SendStatus::Sent;
     }
+    // A broadcast is answered by every host `lan` names, each from its own address.
+    SendStatus SendBroadcast(std::uint32_t address, std::uint16_t port,
+                             const QByteArray& bytes) override {
+        broadcasts.push_back({now_, address, port, bytes});
+        if (lan) {
+            for (const auto& [from, reply] : lan(port, bytes))
+                waiting.push_back({from, port, reply});
+        }
+        return SendStatus::Sent;
+    }
     bool Receive(Datagram* datagram) override {
         if (waiting.empty()) return false;
         *datagram = waiting.front();
@@ -76,7 +86,11 @@ public:
 
     // Answers every send at once; replies wait until the run reads them.
     std::function<std::vector<QByteArray>(std::uint32_t, std::uint16_t, const QByteArray&)> server;
+    std::function<std::vector<std::pair<std::uint32_t, QByteArray>>(std::uint16_t,
+                                                                    const QByteArray&)>
+        lan;
     std::vector<Sent> sent;
+    std::vector<Sent> broadcasts;
     std::deque<Datagram> waiting;
     std::deque<DeliveryError> errors;
     bool full = false;
@@ -287,9 +301,9 @@ TEST_F(Run, FullSendBufferDelaysAndLosesNothing) {
 
 TEST(SweepTargets, EveryAddressOnceWithItsGamesMergedByPortAndProtocol) {
     SweepTargets range(AddressList::FromRange({127, 0, 1, 254}, {127, 0, 2, 256}),
-                       {{0, 27015, QueryProtocol::Source},
-                        {1, 23000, QueryProtocol::GameSpy},
-                        {3, 27015, QueryProtocol::Source}});
+                       {{0, {27015, 27015}, QueryProtocol::Source},
+                        {1, {23000, 23000}, QueryProtocol::GameSpy},
+                        {3, {27015, 27015}, QueryProtocol::Source}});
     EXPECT_EQ(range.AddressCount(), 4);  // .1.254, .1.255, .2.254, .2.255: 256 is no octet
     std::vector<std::pair<std::uint32_t, std::uint16_t>> asked;
     EXPECT_FALSE(range.Issued(0x7F0001FE, 27015));
@@ -313,13 +327,91 @@ TEST(SweepTargets, ListedAddressesOnceEachWithoutTheTextsThatAreNoAddresses) {
     // stands twice, and a hand-typed entry may be no address at all.
     SweepTargets listed(AddressList::FromEntries({"127.0.9.2", "..", "127.0.9.1", "127.0.9.2",
                                                   "127.0.9.300", "127.0.9.3"}),
-                        {{2, 6003, QueryProtocol::Source}});
+                        {{2, {6003, 6003}, QueryProtocol::Source}});
     EXPECT_EQ(listed.AddressCount(), 3);
     std::vector<std::uint32_t> asked;
     while (auto t = listed.Next()) asked.push_back(t->address);
     EXPECT_EQ(asked, (std::vector<std::uint32_t>{0x7F000902, 0x7F000901, 0x7F000903}));
     EXPECT_TRUE(listed.Issued(0x7F000901, 6003));
     EXPECT_FALSE(listed.Issued(0x7F000904, 6003));
+}
+
+// On the link, the Source games are asked on the LAN block too; elsewhere on their own port only.
+// Addresses no server can be reached at, and the subnet's broadcast address, are never asked.
+TEST(SweepTargets, LanPortsOnTheLinkOnlyAndNoAddressThatHoldsNoServer) {
+    const Subnet lan{0x0A090000, 24, 0x0A0900FF};  // 10.9.0.0/24: only ever a fake socket's
+    // 10.9.0.254, 10.9.0.255, 10.9.1.254 and 10.9.1.255.
+    SweepTargets sweep(AddressList::FromRange({10, 9, 0, 254}, {10, 9, 1, 255}),
+                       {{0, {27015, 27015}, QueryProtocol::Source, PortRange{27015, 27017}},
+                        {3, {27016, 27016}, QueryProtocol::Source, PortRange{27015, 27017}}},
+                       {{lan}, [&lan](std::uint32_t a) { return lan.Contains(a); }});
+    std::map<std::uint32_t, std::vector<std::uint16_t>> asked;
+    while (auto t = sweep.Next()) asked[t->address].push_back(t->port);
+    EXPECT_EQ(asked[0x0A0900FE], (std::vector<std::uint16_t>{27015, 27016, 27017}));
+    EXPECT_EQ(asked[0x0A0901FE], (std::vector<std::uint16_t>{27015, 27016}));
+    EXPECT_EQ(asked.count(0x0A0900FF), 0u) << "the broadcast address is asked by broadcast";
+    ASSERT_EQ(sweep.Broadcasts().size(), 3u);
+    EXPECT_EQ(sweep.Broadcasts()[1].port, 27016);
+    EXPECT_EQ(sweep.Broadcasts()[1].tags, (std::vector<int>{3, 0}));
+    EXPECT_TRUE(sweep.Covers(0x0A0900FE));
+    EXPECT_FALSE(sweep.Covers(0x0A0901FE)) << "in the range, but out of the subnet";
+    EXPECT_FALSE(sweep.Covers(0x0A0900FD)) << "in the subnet, but out of the range";
+
+    // 223.0.0.1 and the multicast 224.0.0.1.
+    SweepTargets multicast(AddressList::FromRange({223, 0, 0, 1}, {224, 0, 0, 1}),
+                           {{0, {27015, 27015}, QueryProtocol::Source, std::nullopt}});
+    std::vector<std::uint32_t> addresses;
+    while (auto t = multicast.Next()) addresses.push_back(t->address);
+    EXPECT_EQ(addresses, std::vector<std::uint32_t>{0xDF000001});
+}
+
+// A broadcast's answers are asked on as servers of their own at once, before any address is
+// asked one by one; their places are not asked again, an answer from outside the range is not
+// taken, and the broadcast is repeated once.
+TEST_F(Run, BroadcastAnswersComeFirstAndTheirPlacesAreNotAskedAgain) {
+    constexpr std::uint32_t Net = 0x0A090000;  // 10.9.0.0/24, of a fake socket only
+    const Subnet lan{Net, 24, Net | 0xFF};
+    SweepTargets sweep(AddressList::FromRange({10, 9, 0, 1}, {10, 9, 0, 20}),
+                       {{0, {27015, 27015}, QueryProtocol::Source, std::nullopt}}, {{lan}, {}});
+    const QByteArray challenge = test::Challenge(0x01020304);
+    socket.lan = [&](std::uint16_t, const QByteArray&) {
+        return std::vector<std::pair<std::uint32_t, QByteArray>>{
+            {Net | 5, challenge},
+            {Net | 7, test::SourceInfo({"Seven", "de_dust2", 1, 8, 0})},
+            {Net | 200, test::SourceInfo({"Outside", "de_dust2", 1, 8, 0})}};
+    };
+    socket.server = [&](std::uint32_t address, std::uint16_t, const QByteArray& request) {
+        if (address == (Net | 5) && request.endsWith(challenge.mid(5))) {
+            return std::vector<QByteArray>{test::SourceInfo({"Five", "de_dust2", 2, 8, 0})};
+        }
+        return std::vector<QByteArray>{};
+    };
+    std::map<std::uint32_t, std::pair<QueryOutcome, std::int64_t>> ended;
+    run = std::make_unique<QueryRun>(
+        socket, sweep, [this] { return now; }, QuerySettings{0, 400, 1});
+    run->onFinished = [&](const QueryTarget& t, QueryOutcome outcome, const ServerInfo&) {
+        ended[t.address] = {outcome, now};
+    };
+    RunToEnd();
+
+    ASSERT_EQ(socket.broadcasts.size(), 2u);
+    EXPECT_EQ(socket.broadcasts[0].address, Net | 0xFF);
+    EXPECT_EQ(socket.broadcasts[1].at - socket.broadcasts[0].at, 100) << "a quarter of 400 ms";
+    EXPECT_EQ(ended[Net | 5].first, QueryOutcome::Answered);
+    EXPECT_EQ(ended[Net | 7].first, QueryOutcome::Answered);
+    EXPECT_EQ(ended.count(Net | 200), 0u);
+    EXPECT_GE(run->Counts().foreign, 1);
+    // The two servers are listed before the first address is asked one by one.
+    const std::int64_t firstOneByOne =
+        std::find_if(socket.sent.begin(), socket.sent.end(), [&](const FakeSocket::Sent& s) {
+            return s.address != (Net | 5);
+        })->at;
+    EXPECT_LT(ended[Net | 5].second, firstOneByOne);
+    EXPECT_LT(ended[Net | 7].second, firstOneByOne);
+    // The challenge was repeated to .5 alone; .5 and .7 were never asked by the sweep.
+    EXPECT_EQ(socket.SentTo(Net | 5, 27015), 1u);
+    EXPECT_EQ(socket.SentTo(Net | 7, 27015), 0u);
+    EXPECT_EQ(socket.SentTo(Net | 1, 27015), 2u) << "a silent address: its ask and one retry";
 }
 
 // The network's word that nothing listens there ends the ask at once, and nothing more is sent

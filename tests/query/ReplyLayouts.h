@@ -15,6 +15,7 @@ struct Fields {
     int players = 0;
     int maxPlayers = 0;
     int bots = 0;
+    QByteArray folder = "cstrike";  // the game folder, which names the game
 };
 
 inline void PutLong(QByteArray& out, std::uint32_t value) {
@@ -32,7 +33,7 @@ inline QByteArray SourceInfo(const Fields& f) {
     out += static_cast<char>(17);  // protocol
     PutString(out, f.name);
     PutString(out, f.map);
-    PutString(out, "cstrike");
+    PutString(out, f.folder);
     PutString(out, "Counter-Strike: Source");
     out += QByteArray("\xF0\x00", 2);  // app id 240
     out += static_cast<char>(f.players);

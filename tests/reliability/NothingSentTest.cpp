@@ -123,10 +123,10 @@ TEST(NothingSent, ScanCarriesNoPayloadAndListsExactlyTheServers) {
     const QStringList lines =
         QString::fromUtf8(scan.readAllStandardOutput()).split('\n', Qt::SkipEmptyParts);
     ASSERT_FALSE(lines.isEmpty());
-    EXPECT_EQ(lines[0], "Name,Type,Players,IP");
+    EXPECT_EQ(lines[0], "Name,Type,Players,IP,Port");
     for (qsizetype l = 1; l < lines.size(); ++l) {
         const QStringList cells = lines[l].split(',');
-        ASSERT_EQ(cells.size(), 4) << lines[l].toStdString();
+        ASSERT_EQ(cells.size(), 5) << lines[l].toStdString();
         const QString caption = ProbeTagCaption(cells[1]);
         int game = -1;
         for (int g = 0; g < 4; ++g) {

@@ -1,0 +1,131 @@
+#include <gtest/gtest.h>
+
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QJsonObject>
+#include <QProcess>
+#include <map>
+#include <memory>
+#include <vector>
+
+#include "LanLab.h"
+#include "NetLab.h"
+#include "tests/query/FakeGameServer.h"
+#include "tests/query/ReplyLayouts.h"
+
+// Finding the servers of a LAN on a bridge of namespaces, a host each: the broadcast reaches the
+// servers bound to every address, and the sweep after it finds the one bound to its own address,
+// which never hears a broadcast. Each server is listed once, under the game its answer names,
+// with the port it answered on.
+namespace qv {
+namespace {
+
+using test::FakeGameServer;
+using test::InNamespace;
+using test::LanLab;
+
+struct Row {
+    QString game;
+    int port = 0;
+    int queryPort = 0;
+    QString name;
+};
+
+class LanSearch : public ::testing::Test {
+protected:
+    void SetUp() override {
+        const QString why = test::NetLab::Unavailable();
+        if (!why.isEmpty()) GTEST_SKIP() << why.toStdString();
+        lab = std::make_unique<LanLab>();
+        ASSERT_TRUE(lab->ok()) << lab->error().toStdString();
+        for (const char* host : {"10.233.0.10", "10.233.0.20", "10.233.0.30", "10.233.0.40"}) {
+            ASSERT_TRUE(lab->AddHost(host)) << lab->error().toStdString();
+        }
+        // A server box with two Counter Strike servers, a Half-Life 2 Deathmatch server and a
+        // Battlefield 1942 server, each bound to every address of its host; and a Counter Strike
+        // server started for its own address only.
+        Serve("10.233.0.10", "0.0.0.0", 27015, Source("Box one", "cstrike"));
+        Serve("10.233.0.10", "0.0.0.0", 27017, Source("Box two", "cstrike"));
+        Serve("10.233.0.20", "0.0.0.0", 27015, Source("Deathmatch", "hl2mp"));
+        Serve("10.233.0.30", "0.0.0.0", 23000,
+              test::AnswerStatus(test::GameSpyStatus({"Wake", "wake", 4, 64, 0})));
+        Serve("10.233.0.40", "10.233.0.40", 27015, Source("Bound", "cstrike"));
+    }
+
+    void TearDown() override {
+        servers.clear();
+        lab.reset();
+    }
+
+    static FakeGameServer::Respond Source(const QByteArray& name, const QByteArray& folder) {
+        test::Fields fields{name, "de_dust2", 3, 16, 0};
+        fields.folder = folder;
+        return test::AnswerInfo({test::SourceInfo(fields)});
+    }
+
+    void Serve(const QString& host, const QString& bind, std::uint16_t port,
+               FakeGameServer::Respond respond) {
+        InNamespace inHost(lab->HostName(host));
+        ASSERT_TRUE(inHost.ok());
+        servers.push_back(std::make_unique<FakeGameServer>(bind, std::move(respond), false, port));
+    }
+
+    // The command in the scanner's namespace, its rows by "address:port".
+    std::map<QString, Row> Scan(const QStringList& arguments) {
+        QProcess scan;
+        scan.start(QStringLiteral("ip"),
+                   QStringList{QStringLiteral("netns"), QStringLiteral("exec"), lab->ScannerName(),
+                               QStringLiteral(QV_SCAN_COMMAND)} +
+                       arguments +
+                       QStringList{"--game", "Counter Strike", "--game", "Half-Life 2", "--game",
+                                   "Battlefield 1942", "--format", "json"});
+        EXPECT_TRUE(scan.waitForFinished(120000));
+        EXPECT_EQ(scan.exitCode(), 0) << scan.readAllStandardError().toStdString();
+        std::map<QString, Row> rows;
+        const QByteArray out = scan.readAllStandardOutput();
+        for (const QJsonValue& value : QJsonDocument::fromJson(out).array()) {
+            const QJsonObject row = value.toObject();
+            const QString key = row["ip"].toString() + QLatin1Char(':') +
+                                QString::number(row["query_port"].toInt());
+            EXPECT_EQ(rows.count(key), 0u) << "listed twice: " << key.toStdString();
+            rows[key] = {row["game"].toString(), row["port"].toInt(), row["query_port"].toInt(),
+                         row["name"].toString()};
+        }
+        return rows;
+    }
+
+    std::unique_ptr<LanLab> lab;
+    std::vector<std::unique_ptr<FakeGameServer>> servers;
+};
+
+TEST_F(LanSearch, TheSweepFindsEveryServerOnceUnderItsOwnGame) {
+    const auto rows = Scan({"10.233.0.0/24", "--find-by-query"});
+    ASSERT_EQ(rows.size(), 5u);
+    const std::map<QString, Row> expected{
+        {"10.233.0.10:27015", {"Counter Strike", 27015, 27015, "Box one"}},
+        {"10.233.0.10:27017", {"Counter Strike", 27017, 27017, "Box two"}},
+        {"10.233.0.20:27015", {"Half-Life \u00B2", 27015, 27015, "Deathmatch"}},
+        {"10.233.0.30:23000", {"Battlefield 1942", 14567, 23000, "Wake"}},
+        {"10.233.0.40:27015", {"Counter Strike", 27015, 27015, "Bound"}},
+    };
+    for (const auto& [key, row] : expected) {
+        ASSERT_EQ(rows.count(key), 1u) << key.toStdString();
+        const Row& got = rows.at(key);
+        EXPECT_EQ(got.game, row.game) << key.toStdString();
+        EXPECT_EQ(got.port, row.port) << key.toStdString();
+        EXPECT_EQ(got.name, row.name) << key.toStdString();
+    }
+}
+
+TEST_F(LanSearch, LanListsTheServersThatHearTheBroadcast) {
+    const auto rows = Scan({"--lan"});
+    EXPECT_EQ(rows.size(), 4u);
+    for (const char* key :
+         {"10.233.0.10:27015", "10.233.0.10:27017", "10.233.0.20:27015", "10.233.0.30:23000"}) {
+        EXPECT_EQ(rows.count(key), 1u) << key;
+    }
+    EXPECT_EQ(rows.count("10.233.0.40:27015"), 0u) << "bound to its own address, it never hears";
+}
+
+}  // namespace
+}  // namespace qv
