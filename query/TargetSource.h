@@ -4,6 +4,7 @@
 #include <optional>
 #include <vector>
 
+#include "query/ServerInfo.h"
 #include "scanner/GameCatalogue.h"
 
 namespace qv {
@@ -16,6 +17,8 @@ struct QueryTarget {
     std::uint16_t port = 0;
     QueryProtocol protocol = QueryProtocol::Source;
     std::vector<int> tags;
+    // What the server is asked for: its status, or who is playing on it.
+    QueryKind kind = QueryKind::Info;
 };
 
 inline std::uint64_t EndpointKey(std::uint32_t address, std::uint16_t port) {
