@@ -11,9 +11,11 @@ namespace qv {
 // whole seconds, where the protocol does not report it (GameSpy) or the server sent no value a
 // clock could give.
 struct PlayerInfo {
-    QString name;
-    std::optional<int> score;
-    std::optional<int> seconds;
+    QString name{};
+    std::optional<int> score{};
+    std::optional<int> seconds{};
+
+    bool operator==(const PlayerInfo&) const = default;
 };
 
 // No game here has more players than this; a list that claims more is cut to it.

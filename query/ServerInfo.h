@@ -20,29 +20,30 @@ enum class ServerOs : std::uint8_t { Linux, Windows, Mac };
 
 // What a server says about itself in answer to its game's status query, strings already cleaned
 // for output. Bots stay unknown for a protocol that does not report them; so do the other
-// optional fields, where the protocol or the server leaves them out.
+// optional fields, where the protocol or the server leaves them out. Every field has a default,
+// so that a list of the first few fields makes a whole one.
 struct ServerInfo {
-    QString name;
-    QString map;
+    QString name{};
+    QString map{};
     int players = 0;
     int maxPlayers = 0;
-    std::optional<int> bots;
+    std::optional<int> bots{};
     // Which game the server runs, as its reply names it: the Source engine's game folder
     // ("cstrike", "hl2mp", "valve") and Steam application id (the older engine's reply has none),
     // or GameSpy's gamename ("bfield1942"). Empty where the reply does not say.
-    QString folder;
-    std::optional<int> appId;
-    std::optional<bool> password;  // whether joining takes a password
-    std::optional<bool> vac;       // whether Valve's anti-cheat guards the server
-    QString version;               // the server's own version text; empty where not reported
-    std::optional<ServerType> type;
-    std::optional<ServerOs> os;
+    QString folder{};
+    std::optional<int> appId{};
+    std::optional<bool> password{};  // whether joining takes a password
+    std::optional<bool> vac{};       // whether Valve's anti-cheat guards the server
+    QString version{};               // the server's own version text; empty where not reported
+    std::optional<ServerType> type{};
+    std::optional<ServerOs> os{};
     // The port a player joins on, where the reply names it: Source's extra data, GameSpy's
     // hostport. A game whose query port differs from its game port needs it to join.
-    std::optional<std::uint16_t> gamePort;
+    std::optional<std::uint16_t> gamePort{};
     // Who is playing: filled by a players ask, and by a GameSpy status reply that carries the
     // player fields. Unknown (empty optional) otherwise; an empty list is a server nobody is on.
-    std::optional<std::vector<PlayerInfo>> playerList;
+    std::optional<std::vector<PlayerInfo>> playerList{};
 };
 
 // What a query asks a server for: its status, or who is playing on it.
