@@ -1,24 +1,42 @@
-// Replies to GameSpy's \status\: key\value packets numbered by \queryid\, the last with \final\,
-// in any order. The input is a run of datagrams, each a little-endian 16-bit length and its bytes,
-// fed to one server's exchange in order. An answer holds counts of at most five digits and text
-// without control characters.
+// Replies to GameSpy's \status\ and \players\: key\value packets numbered by \queryid\, the last
+// with \final\, in any order. The input is a run of datagrams, each a little-endian 16-bit length
+// and its bytes, fed in order to one server's status exchange and to its players exchange. An
+// answer holds counts of at most five digits, a port that is one, text without control characters,
+// and a player list within its bounds.
 #include "FuzzSupport.h"
+#include "PlayerListChecks.h"
 #include "query/ServerQuery.h"
 
 using qv::fuzz::Require;
 using qv::fuzz::RequireClean;
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
-    qv::ServerQuery query(qv::QueryProtocol::GameSpy);
+    qv::ServerQuery status(qv::QueryProtocol::GameSpy);
+    qv::ServerQuery players(qv::QueryProtocol::GameSpy, qv::QueryKind::Players);
+    bool statusAnswered = false;
+    bool playersAnswered = false;
     qv::fuzz::ForEachDatagram(data, size, [&](const QByteArray& datagram) {
-        if (query.Take(datagram) != qv::ReplyVerdict::Answer) return false;
-        const qv::ServerInfo& info = query.Info();
-        Require(info.players >= 0 && info.players <= 99999);
-        Require(info.maxPlayers >= 0 && info.maxPlayers <= 99999);
-        Require(!info.bots);
-        RequireClean(info.name);
-        RequireClean(info.map);
-        return true;
+        if (!statusAnswered && status.Take(datagram) == qv::ReplyVerdict::Answer) {
+            statusAnswered = true;
+            const qv::ServerInfo& info = status.Info();
+            Require(info.players >= 0 && info.players <= 99999);
+            Require(info.maxPlayers >= 0 && info.maxPlayers <= 99999);
+            // GameSpy reports no bots, anti-cheat, server type or system.
+            Require(!info.bots && !info.vac && !info.type && !info.os);
+            Require(!info.gamePort || *info.gamePort != 0);
+            RequireClean(info.name);
+            RequireClean(info.map);
+            RequireClean(info.folder);
+            RequireClean(info.version);
+            if (info.playerList) qv::fuzz::RequirePlayerList(*info.playerList);
+        }
+        if (!playersAnswered && players.Take(datagram) == qv::ReplyVerdict::Answer) {
+            playersAnswered = true;
+            Require(players.Info().playerList.has_value());
+            qv::fuzz::RequirePlayerList(players.Players());
+            for (const qv::PlayerInfo& player : players.Players()) Require(!player.seconds);
+        }
+        return statusAnswered && playersAnswered;
     });
     return 0;
 }

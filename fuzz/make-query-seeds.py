@@ -1,7 +1,8 @@
 #!/usr/bin/env python3
 """Writes the seed replies of fuzz_source_reply and fuzz_gamespy_reply: real reply layouts of the
-Source engine's A2S_INFO and of GameSpy's \\status\\, each seed a run of datagrams framed as a
-little-endian 16-bit length and the bytes. Run it from anywhere; it writes into seeds/."""
+Source engine's A2S_INFO and A2S_PLAYER and of GameSpy's \\status\\ and \\players\\, each seed a
+run of datagrams framed as a little-endian 16-bit length and the bytes. Run it from anywhere; it
+writes into seeds/."""
 
 import os
 import struct
@@ -27,6 +28,13 @@ def older_info(mod=False):
     return out + b"\x01\x03"
 
 
+def players(roster=((b"Ann", 12, 61.5), (b"Bob", -3, 5.0), (b"Cy", 40, 3600.25)), count=None):
+    out = b"\xff\xff\xff\xffD" + bytes([len(roster) if count is None else count])
+    for index, (name, score, seconds) in enumerate(roster):
+        out += bytes([index]) + name + b"\0" + struct.pack("<lf", score, seconds)
+    return out
+
+
 def challenge(value):
     return b"\xff\xff\xff\xffA" + struct.pack("<L", value)
 
@@ -44,12 +52,15 @@ def split(whole, parts, layout, ident=0x1234):
     return out
 
 
-def gamespy(parts=1, players=3):
-    pairs = [(b"gamename", b"bfield1942"), (b"gamever", b"v1.612"), (b"hostname", b"Wake Island"),
-             (b"hostport", b"14567"), (b"mapname", b"Wake Island"), (b"gametype", b"conquest"),
-             (b"numplayers", b"%d" % players), (b"maxplayers", b"64"), (b"password", b"0")]
-    for p in range(players):
-        pairs += [(b"playername_%d" % p, b"Soldier%d" % p), (b"score_%d" % p, b"%d" % (3 * p))]
+def gamespy_players(parts=1, count=3):
+    pairs = []
+    for p in range(count):
+        pairs += [(b"player_%d" % p, b"Player%d" % p), (b"score_%d" % p, b"%d" % (p - 1)),
+                  (b"ping_%d" % p, b"40"), (b"team_%d" % p, b"Axis")]
+    return numbered(pairs, parts)
+
+
+def numbered(pairs, parts):
     out = [b""] * parts
     for i, (k, v) in enumerate(pairs):
         out[i * parts // len(pairs)] += b"\\" + k + b"\\" + v
@@ -58,6 +69,15 @@ def gamespy(parts=1, players=3):
             out[n] += b"\\final\\"
         out[n] += b"\\queryid\\37.%d" % (n + 1)
     return out
+
+
+def gamespy(parts=1, players=3):
+    pairs = [(b"gamename", b"bfield1942"), (b"gamever", b"v1.612"), (b"hostname", b"Wake Island"),
+             (b"hostport", b"14567"), (b"mapname", b"Wake Island"), (b"gametype", b"conquest"),
+             (b"numplayers", b"%d" % players), (b"maxplayers", b"64"), (b"password", b"0")]
+    for p in range(players):
+        pairs += [(b"playername_%d" % p, b"Soldier%d" % p), (b"score_%d" % p, b"%d" % (3 * p))]
+    return numbered(pairs, parts)
 
 
 SEEDS = {
@@ -70,6 +90,14 @@ SEEDS = {
         "split-source-layout-reversed": frame(*reversed(split(source_info(), 3, "source"))),
         "split-without-size": frame(*split(older_info(), 2, "nosize")),
         "split-compressed": frame(*split(source_info(), 2, "source", 0x80000001)),
+        "players": frame(players()),
+        "challenge-then-players": frame(challenge(0x0BADF00D), players()),
+        "players-split-source-layout": frame(*split(players(), 2, "source")),
+        "players-split-older-layout-reversed": frame(*reversed(split(players(), 3, "older"))),
+        # A count above the entries, and times no clock gives: NaN, negative, infinite.
+        "players-odd-times": frame(players(((b"\x1b[2J", -1, float("nan")), (b"", 0, -1.0),
+                                            (b"x" * 200, 1, float("inf"))), count=9)),
+        "info-then-players": frame(source_info(), challenge(7), players()),
     },
     "fuzz_gamespy_reply": {
         "one-packet": frame(*gamespy()),
@@ -77,6 +105,9 @@ SEEDS = {
         "no-query-id": frame(b"\\hostname\\Berlin\\mapname\\Berlin\\numplayers\\0"
                              b"\\maxplayers\\32\\final\\"),
         "two-replies": frame(gamespy(2)[0], *gamespy(2, players=5)),
+        "players-query": frame(*gamespy_players()),
+        "players-query-two-packets-reversed": frame(*reversed(gamespy_players(2, 5))),
+        "status-then-players": frame(*gamespy(), *gamespy_players()),
     },
 }
 

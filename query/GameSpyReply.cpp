@@ -1,15 +1,16 @@
 #include "query/GameSpyReply.h"
 
 #include <QList>
+#include <map>
 
 #include "query/CleanText.h"
 
 namespace qv {
 namespace {
 
-// A player count of a server's own report: five digits at most.
-std::optional<int> Count(const QByteArray& text) {
-    if (text.isEmpty() || text.size() > 5) return std::nullopt;
+// A number of a server's own report: at most `digits` digits.
+std::optional<int> Count(const QByteArray& text, int digits = 5) {
+    if (text.isEmpty() || text.size() > digits) return std::nullopt;
     int value = 0;
     for (char c : text) {
         if (c < '0' || c > '9') return std::nullopt;
@@ -18,10 +19,63 @@ std::optional<int> Count(const QByteArray& text) {
     return value;
 }
 
+// A score, which may be below zero.
+std::optional<int> Score(const QByteArray& text) {
+    if (text.startsWith('-')) {
+        const auto magnitude = Count(text.mid(1), 9);
+        return magnitude ? std::optional<int>(-*magnitude) : std::nullopt;
+    }
+    return Count(text, 9);
+}
+
+std::optional<bool> Flag(const QByteArray& text) {
+    const QByteArray word = text.toLower();
+    if (word == "1" || word == "true") return true;
+    if (word == "0" || word == "false") return false;
+    return std::nullopt;
+}
+
+// The players the fields name, in the order of their numbers. A player is there when their name
+// is; numbers beyond what any game holds are not read.
+std::vector<PlayerInfo> PlayersOf(const QHash<QByteArray, QByteArray>& fields) {
+    struct Entry {
+        std::optional<QByteArray> name;
+        std::optional<QByteArray> score;
+        std::optional<QByteArray> frags;
+    };
+    std::map<int, Entry> byNumber;
+    for (auto it = fields.begin(); it != fields.end(); ++it) {
+        const qsizetype underscore = it.key().lastIndexOf('_');
+        if (underscore < 0) continue;
+        const auto number = Count(it.key().mid(underscore + 1), 3);
+        if (!number || *number >= MaxPlayersListed) continue;
+        const QByteArray field = it.key().left(underscore);
+        if (field == "player" || field == "playername") {
+            byNumber[*number].name = it.value();
+        } else if (field == "score") {
+            byNumber[*number].score = it.value();
+        } else if (field == "frags") {
+            byNumber[*number].frags = it.value();
+        }
+    }
+    std::vector<PlayerInfo> players;
+    for (const auto& [number, entry] : byNumber) {
+        if (!entry.name) continue;
+        const auto score =
+            entry.score ? Score(*entry.score) : (entry.frags ? Score(*entry.frags) : std::nullopt);
+        players.push_back({PlayerName(*entry.name), score, std::nullopt});
+    }
+    return players;
+}
+
 }  // namespace
 
 QByteArray GameSpyStatusRequest() {
     return QByteArrayLiteral("\\status\\");
+}
+
+QByteArray GameSpyPlayersRequest() {
+    return QByteArrayLiteral("\\players\\");
 }
 
 ReplyVerdict GameSpyReply::Add(const QByteArray& datagram) {
@@ -81,15 +135,29 @@ ReplyVerdict GameSpyReply::Complete() {
     }
     const auto players = Count(fields_.value("numplayers"));
     const auto maxPlayers = Count(fields_.value("maxplayers"));
+    std::vector<PlayerInfo> listed = PlayersOf(fields_);
+    // A reply that names no player although it counts some does not list its players; one that
+    // counts nobody, or names some, does.
+    const bool listsPlayers = !listed.empty() || players.value_or(0) == 0;
+    if (kind_ == QueryKind::Players) {
+        if (!listsPlayers) return ReplyVerdict::Garbage;
+        info_ = ServerInfo{};
+        info_.playerList = std::move(listed);
+        return ReplyVerdict::Answer;
+    }
     if (!fields_.contains("hostname") || !players || !maxPlayers) return ReplyVerdict::Garbage;
-    info_ = ServerInfo{CleanText(fields_.value("hostname")),
-                       CleanText(fields_.value("mapname")),
-                       *players,
-                       *maxPlayers,
-                       std::nullopt,
-                       CleanText(fields_.value("gamename")),
-                       std::nullopt,
-                       ReplyEngine::Source};
+    info_ = ServerInfo{};
+    info_.name = CleanText(fields_.value("hostname"));
+    info_.map = CleanText(fields_.value("mapname"));
+    info_.players = *players;
+    info_.maxPlayers = *maxPlayers;
+    info_.folder = CleanText(fields_.value("gamename"));
+    info_.password = Flag(fields_.value("password"));
+    info_.version = CleanText(fields_.value("gamever"));
+    if (const auto port = Count(fields_.value("hostport")); port && *port >= 1 && *port <= 65535) {
+        info_.gamePort = static_cast<std::uint16_t>(*port);
+    }
+    if (listsPlayers) info_.playerList = std::move(listed);
     return ReplyVerdict::Answer;
 }
 

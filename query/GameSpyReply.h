@@ -11,17 +11,23 @@ namespace qv {
 // GameSpy's status query, which Battlefield 1942 answers on its query port. The request is the
 // text \status\; the reply is key\value text (\hostname\My server\mapname\Berlin\...) spread over
 // one or more packets. Each packet ends with \queryid\ID.N, N counting the packets from 1, and
-// the last one carries \final\ as well. Packets may come in any order.
+// the last one carries \final\ as well. Packets may come in any order. The players come as keys
+// numbered from 0 (\player_0\Ann\score_0\12\ping_0\40...; Battlefield 1942 says playername_N),
+// in the status reply and in the reply to \players\, which holds nothing else.
 
 QByteArray GameSpyStatusRequest();
+QByteArray GameSpyPlayersRequest();
 
 class GameSpyReply {
 public:
     // More packets than this are no status reply of a game server.
     static constexpr int MaxPackets = 16;
 
-    // Takes one packet. Gives Answer when it completed a reply that holds a name and both player
-    // counts (read them with Info()), Fragment while packets are missing, Truncated for a packet
+    explicit GameSpyReply(QueryKind kind = QueryKind::Info) : kind_(kind) {}
+
+    // Takes one packet. Gives Answer when it completed a reply (read it with Info()): to a status
+    // ask, one that holds a name and both player counts; to a players ask, one that lists its
+    // players, in Info().playerList. Fragment while packets are missing, Truncated for a packet
     // cut inside a key\value pair, Garbage for anything else: no leading backslash, a bad packet
     // number, or a complete reply without the fields.
     ReplyVerdict Add(const QByteArray& datagram);
@@ -30,6 +36,7 @@ public:
 private:
     ReplyVerdict Complete();
 
+    QueryKind kind_;
     QByteArray queryId_;
     bool haveQueryId_ = false;
     std::set<int> numbers_;

@@ -217,7 +217,8 @@ bool QueryRun::StartNextTarget(std::int64_t now) {
         return false;
     }
     socket_.AskStarted(next->address);
-    Flight flight{*next, ServerQuery(next->protocol), 0, -1, settings_.retries, false, false};
+    Flight flight{*next, ServerQuery(next->protocol, next->kind), 0, -1, settings_.retries, false,
+                  false};
     Flight& started = flights_.emplace(key, std::move(flight)).first->second;
     if (!SendRequest(key, now)) QueueResend(key, started, true);
     return true;

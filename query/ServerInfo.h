@@ -1,28 +1,56 @@
 #pragma once
 
 #include <QString>
+#include <cstdint>
 #include <optional>
+#include <vector>
 
+#include "query/PlayerInfo.h"
 #include "scanner/GameCatalogue.h"
 
 namespace qv {
 
+// What a server is, as the Source engine's replies say it.
+enum class ServerType : std::uint8_t {
+    Dedicated,
+    Listen,  // run by a player's own game, which ends when that player leaves
+    Proxy,   // a relay that shows another server's game to spectators (SourceTV, HLTV)
+};
+
+enum class ServerOs : std::uint8_t { Linux, Windows, Mac };
+
 // What a server says about itself in answer to its game's status query, strings already cleaned
-// for output. Bots stay unknown for a protocol that does not report them.
+// for output. Bots stay unknown for a protocol that does not report them; so do the other
+// optional fields, where the protocol or the server leaves them out. Every field has a default,
+// so that a list of the first few fields makes a whole one.
 struct ServerInfo {
-    QString name;
-    QString map;
+    QString name{};
+    QString map{};
     int players = 0;
     int maxPlayers = 0;
-    std::optional<int> bots;
+    std::optional<int> bots{};
     // Which game the server runs, as its reply names it: the Source engine's game folder
     // ("cstrike", "hl2mp", "valve") and Steam application id (the older engine's reply has none),
     // or GameSpy's gamename ("bfield1942"). Empty where the reply does not say.
-    QString folder;
-    std::optional<int> appId;
+    QString folder{};
+    std::optional<int> appId{};
     // The engine of an A2S_INFO answer, which places an unknown mod's folder.
     ReplyEngine engine = ReplyEngine::Source;
+    std::optional<bool> password{};  // whether joining takes a password
+    std::optional<bool> vac{};       // whether Valve's anti-cheat guards the server
+    QString version{};               // the server's own version text; empty where not reported
+    std::optional<ServerType> type{};
+    std::optional<ServerOs> os{};
+    // The port a player joins on, where the reply names it: Source's extra data, GameSpy's
+    // hostport. A game whose query port differs from its game port needs it to join.
+    std::optional<std::uint16_t> gamePort{};
+    // Who is playing: filled by a players ask, and by a GameSpy status reply that carries the
+    // player fields. Unknown (empty optional) otherwise; an empty list is a server nobody is on.
+    std::optional<std::vector<PlayerInfo>> playerList{};
 };
+
+// What a query asks a server for: its status, or who is playing on it.
+enum class QueryKind : std::uint8_t { Info, Players };
 
 // What one datagram from an asked server turned out to be.
 enum class ReplyVerdict {
@@ -53,6 +81,31 @@ inline QString OutcomeText(QueryOutcome outcome) {
             return QStringLiteral("bad answer");
         case QueryOutcome::NoServer:
             return QStringLiteral("no server there");
+    }
+    return QString();
+}
+
+// The server type and operating system as the JSON output spells them.
+inline QString ServerTypeText(ServerType type) {
+    switch (type) {
+        case ServerType::Dedicated:
+            return QStringLiteral("dedicated");
+        case ServerType::Listen:
+            return QStringLiteral("listen");
+        case ServerType::Proxy:
+            return QStringLiteral("proxy");
+    }
+    return QString();
+}
+
+inline QString ServerOsText(ServerOs os) {
+    switch (os) {
+        case ServerOs::Linux:
+            return QStringLiteral("linux");
+        case ServerOs::Windows:
+            return QStringLiteral("windows");
+        case ServerOs::Mac:
+            return QStringLiteral("mac");
     }
     return QString();
 }

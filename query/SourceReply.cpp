@@ -1,5 +1,8 @@
 #include "query/SourceReply.h"
 
+#include <cmath>
+#include <cstring>
+
 #include "query/CleanText.h"
 #include "query/ReplyReader.h"
 
@@ -9,17 +12,32 @@ namespace {
 constexpr std::uint32_t SinglePacketHeader = 0xFFFFFFFF;
 constexpr std::uint32_t SplitPacketHeader = 0xFFFFFFFE;
 constexpr std::uint8_t InfoRequestType = 'T';
+constexpr std::uint8_t PlayersRequestType = 'U';
 constexpr std::uint8_t InfoReplyType = 'I';
 constexpr std::uint8_t OlderInfoReplyType = 'm';
+constexpr std::uint8_t PlayersReplyType = 'D';
 constexpr std::uint8_t ChallengeType = 'A';
 // The network protocol the first Half-Life engine reports in the newer info reply; Source
 // servers report their own (17 today).
 constexpr std::uint8_t HalfLifeEngineProtocol = 48;
+// The challenge of a first A2S_PLAYER ask, which asks the server for its own.
+constexpr std::uint32_t NoChallenge = 0xFFFFFFFF;
+// The extra data's flag for the game port, which comes first of its fields.
+constexpr std::uint8_t ExtraDataGamePort = 0x80;
+// The Ship's app id: its info reply has three bytes of its own after VAC.
+constexpr int TheShipAppId = 2400;
+// A time connected beyond a year is no clock's reading.
+constexpr float LongestConnection = 366.0f * 24 * 3600;
 
-SourcePacket Verdict(ReplyVerdict verdict) {
+SourcePacket Verdict(ReplyVerdict verdict, QueryKind kind = QueryKind::Info) {
     SourcePacket packet;
     packet.verdict = verdict;
+    packet.kind = kind;
     return packet;
+}
+
+void PutLong(QByteArray& out, std::uint32_t value) {
+    for (int i = 0; i < 4; ++i) out += static_cast<char>((value >> (8 * i)) & 0xFF);
 }
 
 // The answer an info reply of either layout makes, its strings cleaned for output.
@@ -27,9 +45,79 @@ SourcePacket Answer(const QByteArray& name, const QByteArray& map, const QByteAr
                     int players, int maxPlayers, std::optional<int> bots, std::optional<int> appId,
                     ReplyEngine engine) {
     SourcePacket packet = Verdict(ReplyVerdict::Answer);
-    packet.info = ServerInfo{CleanText(name),   CleanText(map), players, maxPlayers, bots,
-                             CleanText(folder), appId,          engine};
+    packet.info.name = CleanText(name);
+    packet.info.map = CleanText(map);
+    packet.info.players = players;
+    packet.info.maxPlayers = maxPlayers;
+    packet.info.bots = bots;
+    packet.info.folder = CleanText(folder);
+    packet.info.appId = appId;
+    packet.info.engine = engine;
     return packet;
+}
+
+// A yes-or-no byte; any other value says nothing.
+std::optional<bool> Flag(std::uint8_t value) {
+    if (value > 1) return std::nullopt;
+    return value == 1;
+}
+
+// The server type letter: lower case in the Source reply, upper case in the older engine's.
+std::optional<ServerType> TypeOf(std::uint8_t letter) {
+    switch (letter) {
+        case 'd':
+        case 'D':
+            return ServerType::Dedicated;
+        case 'l':
+        case 'L':
+            return ServerType::Listen;
+        case 'p':
+        case 'P':
+            return ServerType::Proxy;
+        default:
+            return std::nullopt;
+    }
+}
+
+// The environment letter; the Mac was 'm' first and 'o' later.
+std::optional<ServerOs> OsOf(std::uint8_t letter) {
+    switch (letter) {
+        case 'l':
+        case 'L':
+            return ServerOs::Linux;
+        case 'w':
+        case 'W':
+            return ServerOs::Windows;
+        case 'm':
+        case 'M':
+        case 'o':
+        case 'O':
+            return ServerOs::Mac;
+        default:
+            return std::nullopt;
+    }
+}
+
+// The fields after the bots. Servers and proxies stop at any of them, so each is kept once read,
+// and whatever is missing stays unknown.
+void ReadInfoTail(ReplyReader& in, ServerInfo& info) {
+    const std::uint8_t type = in.Byte();
+    const std::uint8_t environment = in.Byte();
+    const std::uint8_t visibility = in.Byte();
+    const std::uint8_t vac = in.Byte();
+    if (!in.Ok()) return;
+    info.type = TypeOf(type);
+    info.os = OsOf(environment);
+    info.password = Flag(visibility);
+    info.vac = Flag(vac);
+    if (info.appId == TheShipAppId) in.Skip(3);  // game mode, witnesses, duration
+    const QByteArray version = in.String();
+    if (!in.Ok()) return;
+    info.version = CleanText(version);
+    const std::uint8_t extraData = in.Byte();
+    if (!in.Ok() || (extraData & ExtraDataGamePort) == 0) return;
+    const std::uint16_t gamePort = in.Short();
+    if (in.Ok() && gamePort != 0) info.gamePort = gamePort;
 }
 
 SourcePacket InfoReply(ReplyReader& in) {
@@ -42,11 +130,13 @@ SourcePacket InfoReply(ReplyReader& in) {
     const int players = in.Byte();
     const int maxPlayers = in.Byte();
     const int bots = in.Byte();
-    // What follows (server type, environment, visibility, VAC, version, extra data) is not shown,
-    // so a reply that ends after the bots is still whole for this program.
+    // A reply that ends after the bots is still whole for this program: what follows only adds.
     if (!in.Ok()) return Verdict(ReplyVerdict::Truncated);
-    return Answer(name, map, folder, players, maxPlayers, bots, appId,
-                  protocol == HalfLifeEngineProtocol ? ReplyEngine::HalfLife : ReplyEngine::Source);
+    SourcePacket packet =
+        Answer(name, map, folder, players, maxPlayers, bots, appId,
+               protocol == HalfLifeEngineProtocol ? ReplyEngine::HalfLife : ReplyEngine::Source);
+    ReadInfoTail(in, packet.info);
+    return packet;
 }
 
 SourcePacket OlderInfoReply(ReplyReader& in) {
@@ -58,11 +148,12 @@ SourcePacket OlderInfoReply(ReplyReader& in) {
     const int players = in.Byte();
     const int maxPlayers = in.Byte();
     in.Byte();  // protocol version
-    in.Byte();  // server type
-    in.Byte();  // environment
-    in.Byte();  // visibility
+    const std::uint8_t type = in.Byte();
+    const std::uint8_t environment = in.Byte();
+    const std::uint8_t visibility = in.Byte();
     if (in.Byte() == 1) {
-        // A mod's own fields: link, download link, a zero byte, version, size, type, own DLL.
+        // A mod's own fields: link, download link, a zero byte, version, size, type, own DLL. The
+        // version is the mod's download's, not the server's, so the server's stays unknown.
         in.String();
         in.String();
         in.Byte();
@@ -71,26 +162,65 @@ SourcePacket OlderInfoReply(ReplyReader& in) {
         in.Byte();
         in.Byte();
     }
-    in.Byte();  // VAC
+    const std::uint8_t vac = in.Byte();
     if (!in.Ok()) return Verdict(ReplyVerdict::Truncated);
     // Proxies and some older servers end the reply here: the bots are then not known.
     std::optional<int> bots;
     if (in.Remaining() > 0) bots = in.Byte();
-    return Answer(name, map, folder, players, maxPlayers, bots, std::nullopt,
-                  ReplyEngine::HalfLife);
+    SourcePacket packet =
+        Answer(name, map, folder, players, maxPlayers, bots, std::nullopt, ReplyEngine::HalfLife);
+    packet.info.type = TypeOf(type);
+    packet.info.os = OsOf(environment);
+    packet.info.password = Flag(visibility);
+    packet.info.vac = Flag(vac);
+    return packet;
+}
+
+// The time connected as the float's bits give it, when a clock could have given it.
+std::optional<int> Seconds(std::uint32_t bits) {
+    float seconds = 0;
+    std::memcpy(&seconds, &bits, sizeof seconds);
+    if (!std::isfinite(seconds) || seconds < 0 || seconds > LongestConnection) return std::nullopt;
+    return static_cast<int>(seconds);
+}
+
+SourcePacket PlayerListReply(ReplyReader& in) {
+    // Servers count players they then leave out (hidden, still connecting), so the count is an
+    // upper bound: a list that ends cleanly before it is whole. One that ends inside an entry is
+    // cut. Whatever follows the counted entries (The Ship's own fields) is not read.
+    const int count = in.Byte();
+    if (!in.Ok()) return Verdict(ReplyVerdict::Truncated, QueryKind::Players);
+    SourcePacket packet = Verdict(ReplyVerdict::Answer, QueryKind::Players);
+    for (int i = 0; i < count && in.Remaining() > 0; ++i) {
+        in.Byte();  // index: most servers send 0 for every player
+        const QByteArray name = in.String();
+        const auto score = static_cast<std::int32_t>(in.Long());
+        const std::uint32_t seconds = in.Long();
+        if (!in.Ok()) return Verdict(ReplyVerdict::Truncated, QueryKind::Players);
+        if (static_cast<int>(packet.players.size()) < MaxPlayersListed) {
+            packet.players.push_back({PlayerName(name), score, Seconds(seconds)});
+        }
+    }
+    return packet;
+}
+
+QByteArray Request(std::uint8_t type, const QByteArray& payload,
+                   std::optional<std::uint32_t> challenge) {
+    QByteArray request("\xFF\xFF\xFF\xFF", 4);
+    request += static_cast<char>(type);
+    request += payload;
+    if (challenge) PutLong(request, *challenge);
+    return request;
 }
 
 }  // namespace
 
 QByteArray SourceInfoRequest(std::optional<std::uint32_t> challenge) {
-    QByteArray request("\xFF\xFF\xFF\xFF", 4);
-    request += static_cast<char>(InfoRequestType);
-    request += QByteArrayLiteral("Source Engine Query");
-    request += '\0';
-    if (challenge) {
-        for (int i = 0; i < 4; ++i) request += static_cast<char>((*challenge >> (8 * i)) & 0xFF);
-    }
-    return request;
+    return Request(InfoRequestType, QByteArray("Source Engine Query\0", 20), challenge);
+}
+
+QByteArray SourcePlayersRequest(std::optional<std::uint32_t> challenge) {
+    return Request(PlayersRequestType, QByteArray(), challenge.value_or(NoChallenge));
 }
 
 SourcePacket ParseSourcePacket(const QByteArray& datagram) {
@@ -106,6 +236,8 @@ SourcePacket ParseSourcePacket(const QByteArray& datagram) {
             return InfoReply(in);
         case OlderInfoReplyType:
             return OlderInfoReply(in);
+        case PlayersReplyType:
+            return PlayerListReply(in);
         case ChallengeType: {
             const std::uint32_t challenge = in.Long();
             if (!in.Ok()) return Verdict(ReplyVerdict::Truncated);

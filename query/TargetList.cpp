@@ -2,15 +2,17 @@
 
 namespace qv {
 
-void TargetList::Add(std::uint32_t address, std::uint16_t port, QueryProtocol protocol, int tag) {
-    const std::uint64_t key =
-        EndpointKey(address, port) | (static_cast<std::uint64_t>(protocol) << 48);
+void TargetList::Add(std::uint32_t address, std::uint16_t port, QueryProtocol protocol, int tag,
+                     QueryKind kind) {
+    const std::uint64_t key = EndpointKey(address, port) |
+                              (static_cast<std::uint64_t>(protocol) << 48) |
+                              (static_cast<std::uint64_t>(kind) << 56);
     const auto [at, added] = index_.emplace(key, targets_.size());
     if (!added) {
         targets_[at->second].tags.push_back(tag);
         return;
     }
-    targets_.push_back({address, port, protocol, {tag}});
+    targets_.push_back({address, port, protocol, {tag}, kind});
 }
 
 std::optional<QueryTarget> TargetList::Next() {

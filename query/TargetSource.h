@@ -5,6 +5,7 @@
 #include <vector>
 
 #include "query/DatagramSocket.h"
+#include "query/ServerInfo.h"
 #include "scanner/GameCatalogue.h"
 
 namespace qv {
@@ -17,6 +18,8 @@ struct QueryTarget {
     std::uint16_t port = 0;
     QueryProtocol protocol = QueryProtocol::Source;
     std::vector<int> tags;
+    // What the server is asked for: its status, or who is playing on it.
+    QueryKind kind = QueryKind::Info;
 };
 
 // One query sent to every host of an attached subnet at once.

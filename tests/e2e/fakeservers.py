@@ -1,8 +1,10 @@
 """Game servers' status queries on loopback: UDP sockets that answer A2S_INFO (the Source engine's
 query, on the game port) or GameSpy's \\status\\ (Battlefield 1942's, on its own query port) the
-way real servers lay out their replies, or that only count what reaches them. One thread serves
-them all; every datagram received is counted per socket, so a test can tell whether the window
-sent anything at all."""
+way real servers lay out their replies, or that only count what reaches them. Given a roster of
+players, they answer the players asks too: A2S_PLAYER with its challenge (the list split over
+several packets if asked), and GameSpy's \\players\\, whose players the status reply carries as
+well. One thread serves them all; every datagram received is counted per socket, so a test can
+tell whether the window sent anything at all."""
 
 import socket
 import struct
@@ -11,7 +13,11 @@ import threading
 import session
 
 SOURCE_INFO_REQUEST = b"\xff\xff\xff\xffTSource Engine Query\x00"
+SOURCE_PLAYERS_REQUEST = b"\xff\xff\xff\xffU"
 GAMESPY_STATUS_REQUEST = b"\\status\\"
+GAMESPY_PLAYERS_REQUEST = b"\\players\\"
+# The challenge every fake gives to a players ask that does not carry it yet.
+SOURCE_CHALLENGE = 0x5EED1E55
 # Battlefield 1942 answers its query here unless its server was started with another port. A
 # test binds it on an address of its own in 127.0.0.0/8, where nothing else is.
 GAMESPY_QUERY_PORT = 23000
@@ -21,22 +27,65 @@ LOOPBACK_BROADCAST = "127.255.255.255"
 IP_PKTINFO = getattr(socket, "IP_PKTINFO", 8)
 
 
-def source_info(name, players, max_players):
-    """A2S_INFO's reply, type 'I', as a Source server sends it."""
-    def string(text):
-        return text.encode() + b"\x00"
+def string(text):
+    return text.encode() + b"\x00"
+
+
+def source_info(name, players, max_players, password=False):
+    """A2S_INFO's reply, type 'I', as a Source server sends it: a dedicated Linux server with VAC,
+    version 1.0.0.71."""
     return (b"\xff\xff\xff\xffI" + bytes([17]) + string(name) + string("de_dust2")
             + string("cstrike") + string("Counter-Strike: Source") + struct.pack("<H", 240)
-            + bytes([players, max_players, 0]) + b"dl" + bytes([0, 1]) + string("1.0.0.71"))
+            + bytes([players, max_players, 0]) + b"dl" + bytes([1 if password else 0, 1])
+            + string("1.0.0.71"))
 
 
-def gamespy_status(name, players, max_players):
+def challenge(value=SOURCE_CHALLENGE):
+    return b"\xff\xff\xff\xffA" + struct.pack("<L", value)
+
+
+def source_players(roster):
+    """A2S_PLAYER's reply, type 'D': each (name, score, seconds) of the roster."""
+    out = b"\xff\xff\xff\xffD" + bytes([len(roster)])
+    for index, (name, score, seconds) in enumerate(roster):
+        out += bytes([index]) + string(name) + struct.pack("<lf", score, seconds)
+    return out
+
+
+def split(whole, parts, ident=0x2E2E):
+    """A reply cut into `parts` packets of the Source engine's split layout, in order."""
+    step = -(-len(whole) // parts)
+    return [b"\xfe\xff\xff\xff" + struct.pack("<LBBH", ident, parts, n, 1248)
+            + whole[n * step:(n + 1) * step] for n in range(parts)]
+
+
+def gamespy_packet(pairs):
+    body = "".join("\\%s\\%s" % pair for pair in pairs)
+    return (body + "\\final\\\\queryid\\37.1").encode()
+
+
+def gamespy_roster(roster, name_key):
+    """GameSpy's player fields, numbered from 0; Battlefield 1942 names them playername_N in its
+    status reply, player_N in its reply to \\players\\."""
+    pairs = []
+    for index, (name, score, _seconds) in enumerate(roster or []):
+        pairs += [("%s_%d" % (name_key, index), name), ("score_%d" % index, str(score)),
+                  ("ping_%d" % index, "40")]
+    return pairs
+
+
+def gamespy_status(name, players, max_players, roster=None, password=False):
     """A GameSpy status reply in one packet, as Battlefield 1942 sends a short one."""
     pairs = [("gamename", "bfield1942"), ("gamever", "v1.612"), ("hostname", name),
              ("hostport", "14567"), ("mapname", "Wake Island"), ("gametype", "conquest"),
-             ("numplayers", str(players)), ("maxplayers", str(max_players))]
-    body = "".join("\\%s\\%s" % pair for pair in pairs)
-    return (body + "\\final\\\\queryid\\37.1").encode()
+             ("numplayers", str(players)), ("maxplayers", str(max_players)),
+             ("password", "1" if password else "0")]
+    return gamespy_packet(pairs + gamespy_roster(roster, "playername"))
+
+
+def gamespy_players(roster):
+    """GameSpy's reply to \\players\\, in one packet."""
+    return gamespy_packet(gamespy_roster(roster, "player"))
 
 
 class QueryServers(session.LoopbackSockets):
@@ -45,13 +94,33 @@ class QueryServers(session.LoopbackSockets):
         self._lock = threading.Lock()
         self._counts = {}
 
-    def source(self, address, port, name, players, max_players):
-        self._add(address, port, lambda request: source_info(name, players, max_players)
-                  if request.startswith(SOURCE_INFO_REQUEST) else None)
+    def source(self, address, port, name, players, max_players, roster=None, split_players=1,
+               password=False):
+        """A Source server. With a roster, a list of (name, score, seconds), it answers A2S_PLAYER
+        too: a challenge to the first ask, then the list in `split_players` packets."""
+        info = source_info(name, players, max_players, password)
+        listed = split(source_players(roster or []), split_players) if split_players > 1 \
+            else [source_players(roster or [])]
+        challenged = SOURCE_PLAYERS_REQUEST + struct.pack("<L", SOURCE_CHALLENGE)
 
-    def gamespy(self, address, port, name, players, max_players):
-        self._add(address, port, lambda request: gamespy_status(name, players, max_players)
-                  if request == GAMESPY_STATUS_REQUEST else None)
+        def answer(request):
+            if request.startswith(SOURCE_INFO_REQUEST):
+                return [info]
+            if roster is not None and request.startswith(SOURCE_PLAYERS_REQUEST):
+                return listed if request == challenged else [challenge()]
+            return None
+        self._add(address, port, answer)
+
+    def gamespy(self, address, port, name, players, max_players, roster=None, password=False):
+        """A Battlefield 1942 server; with a roster, its status reply carries the players, and it
+        answers \\players\\ too."""
+        def answer(request):
+            if request == GAMESPY_STATUS_REQUEST:
+                return [gamespy_status(name, players, max_players, roster, password)]
+            if roster is not None and request == GAMESPY_PLAYERS_REQUEST:
+                return [gamespy_players(roster)]
+            return None
+        self._add(address, port, answer)
 
     def silent(self, address, port):
         """Counts what arrives and never answers; returns the port (a free one for 0). Address
@@ -67,8 +136,8 @@ class QueryServers(session.LoopbackSockets):
         server.setsockopt(socket.IPPROTO_IP, IP_PKTINFO, 1)
         server.bind(("0.0.0.0", 0))
         port = server.getsockname()[1]
-        self._register(server, (("0.0.0.0", port), lambda request: source_info(
-            name, players, max_players) if request.startswith(SOURCE_INFO_REQUEST) else None,
+        self._register(server, (("0.0.0.0", port), lambda request: [source_info(
+            name, players, max_players)] if request.startswith(SOURCE_INFO_REQUEST) else None,
             True))
         return port
 
@@ -111,7 +180,8 @@ class QueryServers(session.LoopbackSockets):
                     key = ("unicast", where[1])
                     self._counts[key] = self._counts.get(key, 0) + 1
                 return
-        reply = answer(request)
+        replies = answer(request)
         # Replies go back only to loopback senders: the window asks from 127.0.0.1.
-        if reply is not None and sender[0].startswith("127."):
-            server.sendto(reply, sender)
+        if replies and sender[0].startswith("127."):
+            for reply in replies:
+                server.sendto(reply, sender)

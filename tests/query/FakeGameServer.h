@@ -160,4 +160,36 @@ inline FakeGameServer::Respond AnswerStatus(std::vector<QByteArray> replies) {
     };
 }
 
+// Answers A2S_PLAYER as current servers do: the challenge to an ask without it, `replies` (one
+// list, or the parts of a split one) to the ask that carries it.
+inline FakeGameServer::Respond AnswerPlayers(QByteArray challenge,
+                                             std::vector<QByteArray> replies) {
+    return [challenge, replies](const QByteArray& request) {
+        if (request.size() != 9 || !request.startsWith(QByteArray("\xFF\xFF\xFF\xFFU", 5))) {
+            return std::vector<QByteArray>{};
+        }
+        return request.endsWith(challenge.mid(5)) ? replies : std::vector<QByteArray>{challenge};
+    };
+}
+
+// Answers GameSpy's \players\ with `replies`, last packet first.
+inline FakeGameServer::Respond AnswerPlayersQuery(std::vector<QByteArray> replies) {
+    return [replies](const QByteArray& request) {
+        if (request != "\\players\\") return std::vector<QByteArray>{};
+        return std::vector<QByteArray>(replies.rbegin(), replies.rend());
+    };
+}
+
+// One server that speaks several queries: each request gets what the first responder with an
+// answer to it gives.
+inline FakeGameServer::Respond AnswerEach(std::vector<FakeGameServer::Respond> responders) {
+    return [responders](const QByteArray& request) {
+        for (const auto& respond : responders) {
+            std::vector<QByteArray> replies = respond(request);
+            if (!replies.empty()) return replies;
+        }
+        return std::vector<QByteArray>{};
+    };
+}
+
 }  // namespace qv::test

@@ -195,6 +195,36 @@ TEST_F(Run, ChallengeIsRepeatedWithItsNumberAndTheAnswerRead) {
     EXPECT_EQ(outcomes[1].second.name, "Dust");
 }
 
+// A players ask beside an info ask to the same server: the players ask gets its challenge, asks
+// again with it, and puts the split list together; the info ask waits its turn, since a reply
+// could not tell the two apart.
+TEST_F(Run, PlayersAskHonoursTheChallengeAndPutsASplitListTogether) {
+    targets.Add(Host, Port, QueryProtocol::Source, 1, QueryKind::Players);
+    targets.Add(Host, Port, QueryProtocol::Source, 2);
+    const QByteArray challenge = test::Challenge(0x0BADF00D);
+    const std::vector<test::Player> roster{{"Ann", 12, 61.5f}, {"Bob", -3, 5}};
+    socket.server = [&](std::uint32_t, std::uint16_t, const QByteArray& request) {
+        if (request.startsWith(QByteArray("\xFF\xFF\xFF\xFFT", 5))) {
+            return std::vector<QByteArray>{test::SourceInfo({"Dust", "de_dust2", 2, 8, 0})};
+        }
+        if (!request.endsWith(challenge.mid(5))) return std::vector<QByteArray>{challenge};
+        auto parts = test::Split(test::SourcePlayers(roster), 2, test::SplitLayout::Source);
+        return std::vector<QByteArray>(parts.rbegin(), parts.rend());
+    };
+    Start({0, 300, 1});
+    RunToEnd();
+    ASSERT_EQ(socket.sent.size(), 3u);
+    EXPECT_EQ(socket.sent[0].bytes, QByteArray("\xFF\xFF\xFF\xFFU\xFF\xFF\xFF\xFF", 9));
+    EXPECT_EQ(socket.sent[1].bytes, QByteArray("\xFF\xFF\xFF\xFFU\x0D\xF0\xAD\x0B", 9));
+    EXPECT_EQ(outcomes[1].first, QueryOutcome::Answered);
+    EXPECT_EQ(outcomes[1].second.playerList,
+              (std::vector<PlayerInfo>{{"Ann", 12, 61}, {"Bob", -3, 5}}));
+    EXPECT_EQ(outcomes[2].first, QueryOutcome::Answered);
+    EXPECT_EQ(outcomes[2].second.name, "Dust");
+    EXPECT_FALSE(outcomes[2].second.playerList);
+    EXPECT_EQ(run->Counts().garbage + run->Counts().truncated, 0);
+}
+
 // A server that answers every ask with a new challenge: the ask, the repeat, then after the
 // time-out one retry; three packets and no more.
 TEST_F(Run, AtMostThreePacketsToAServerThatNeverAnswers) {

@@ -2,6 +2,7 @@
 
 #include <QByteArray>
 #include <QList>
+#include <bit>
 #include <cstdint>
 #include <utility>
 #include <vector>
@@ -15,7 +16,18 @@ struct Fields {
     int players = 0;
     int maxPlayers = 0;
     int bots = 0;
+    // Whether joining takes a password, and whether Valve's anti-cheat guards the server (the
+    // Source layouts only: GameSpy does not say).
+    bool password = false;
+    bool vac = true;
     QByteArray folder = "cstrike";  // the game folder, which names the game
+};
+
+// One player of a player list, as the server reports them.
+struct Player {
+    QByteArray name;
+    std::int32_t score = 0;
+    float seconds = 0;  // the Source layouts only
 };
 
 inline void PutLong(QByteArray& out, std::uint32_t value) {
@@ -39,8 +51,9 @@ inline QByteArray SourceInfo(const Fields& f) {
     out += static_cast<char>(f.players);
     out += static_cast<char>(f.maxPlayers);
     out += static_cast<char>(f.bots);
-    out += "dl";                       // dedicated, Linux
-    out += QByteArray("\x00\x01", 2);  // public, VAC
+    out += "dl";  // dedicated, Linux
+    out += static_cast<char>(f.password ? 1 : 0);
+    out += static_cast<char>(f.vac ? 1 : 0);
     PutString(out, "1.0.0.71");
     out += static_cast<char>(0x80);  // extra data: the game port follows
     out += QByteArray("\x87\x69", 2);
@@ -59,7 +72,7 @@ inline QByteArray OlderInfo(const Fields& f, bool mod = false) {
     out += static_cast<char>(f.maxPlayers);
     out += static_cast<char>(47);  // protocol
     out += "dl";
-    out += static_cast<char>(0);  // public
+    out += static_cast<char>(f.password ? 1 : 0);
     out += static_cast<char>(mod ? 1 : 0);
     if (mod) {
         PutString(out, "http://mod.example/");
@@ -70,14 +83,28 @@ inline QByteArray OlderInfo(const Fields& f, bool mod = false) {
         out += static_cast<char>(0);
         out += static_cast<char>(1);
     }
-    out += static_cast<char>(1);  // VAC
+    out += static_cast<char>(f.vac ? 1 : 0);
     out += static_cast<char>(f.bots);
     return out;
 }
 
-// A2S_PLAYER's reply with no players, type 'D': what some servers send after their info reply.
+// A2S_PLAYER's reply, type 'D', the same in both engines. Servers number the entries, or send 0
+// for every one; this one numbers them.
+inline QByteArray SourcePlayers(const std::vector<Player>& players) {
+    QByteArray out("\xFF\xFF\xFF\xFF\x44", 5);
+    out += static_cast<char>(players.size());
+    for (std::size_t i = 0; i < players.size(); ++i) {
+        out += static_cast<char>(i);
+        PutString(out, players[i].name);
+        PutLong(out, static_cast<std::uint32_t>(players[i].score));
+        PutLong(out, std::bit_cast<std::uint32_t>(players[i].seconds));
+    }
+    return out;
+}
+
+// A player list with no players: what some servers send after their info reply.
 inline QByteArray EmptyPlayerList() {
-    return QByteArray("\xFF\xFF\xFF\xFF\x44\x00", 6);
+    return SourcePlayers({});
 }
 
 // What some older servers and proxies send for one ask: the older engine's reply without its bots
@@ -115,8 +142,25 @@ inline std::vector<QByteArray> Split(const QByteArray& whole, int parts, SplitLa
     return out;
 }
 
-// A GameSpy status reply over `parts` packets, numbered from 1 with the query id, the last one
-// with \final\, as Battlefield 1942 sends it.
+// GameSpy's key\value pairs spread over `parts` packets, numbered from 1 with the query id, the
+// last one with \final\, as Battlefield 1942 sends them.
+inline std::vector<QByteArray> GameSpyPackets(const QList<std::pair<QByteArray, QByteArray>>& pairs,
+                                              int parts, const QByteArray& queryId) {
+    std::vector<QByteArray> out(static_cast<std::size_t>(parts));
+    for (qsizetype i = 0; i < pairs.size(); ++i) {
+        out[static_cast<std::size_t>(i * parts / pairs.size())] +=
+            "\\" + pairs[i].first + "\\" + pairs[i].second;
+    }
+    for (int n = 0; n < parts; ++n) {
+        QByteArray& packet = out[static_cast<std::size_t>(n)];
+        if (n == parts - 1) packet += "\\final\\";
+        packet += "\\queryid\\" + queryId + "." + QByteArray::number(n + 1);
+    }
+    return out;
+}
+
+// A GameSpy status reply over `parts` packets, as Battlefield 1942 sends it, its players
+// Soldier0, Soldier1... with scores 0, 3, 6...
 inline std::vector<QByteArray> GameSpyStatus(const Fields& f, int parts = 1,
                                              const QByteArray& queryId = "37") {
     QList<std::pair<QByteArray, QByteArray>> pairs{
@@ -130,24 +174,28 @@ inline std::vector<QByteArray> GameSpyStatus(const Fields& f, int parts = 1,
         {"numplayers", QByteArray::number(f.players)},
         {"maxplayers", QByteArray::number(f.maxPlayers)},
         {"gamemode", "openplaying"},
-        {"password", "0"},
+        {"password", f.password ? "1" : "0"},
         {"roundtime", "1200"},
     };
     for (int p = 0; p < f.players; ++p) {
         pairs.append({"playername_" + QByteArray::number(p), "Soldier" + QByteArray::number(p)});
         pairs.append({"score_" + QByteArray::number(p), QByteArray::number(p * 3)});
     }
-    std::vector<QByteArray> out(static_cast<std::size_t>(parts));
-    for (qsizetype i = 0; i < pairs.size(); ++i) {
-        out[static_cast<std::size_t>(i * parts / pairs.size())] +=
-            "\\" + pairs[i].first + "\\" + pairs[i].second;
+    return GameSpyPackets(pairs, parts, queryId);
+}
+
+// GameSpy's reply to \players\ over `parts` packets: each player's name, score, ping and team.
+inline std::vector<QByteArray> GameSpyPlayers(const std::vector<Player>& players, int parts = 1,
+                                              const QByteArray& queryId = "38") {
+    QList<std::pair<QByteArray, QByteArray>> pairs;
+    for (std::size_t p = 0; p < players.size(); ++p) {
+        const QByteArray n = QByteArray::number(static_cast<qulonglong>(p));
+        pairs.append({"player_" + n, players[p].name});
+        pairs.append({"score_" + n, QByteArray::number(players[p].score)});
+        pairs.append({"ping_" + n, "40"});
+        pairs.append({"team_" + n, p % 2 == 0 ? "Axis" : "Allies"});
     }
-    for (int n = 0; n < parts; ++n) {
-        QByteArray& packet = out[static_cast<std::size_t>(n)];
-        if (n == parts - 1) packet += "\\final\\";
-        packet += "\\queryid\\" + queryId + "." + QByteArray::number(n + 1);
-    }
-    return out;
+    return GameSpyPackets(pairs, parts, queryId);
 }
 
 }  // namespace qv::test

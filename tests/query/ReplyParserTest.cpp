@@ -294,6 +294,154 @@ INSTANTIATE_TEST_SUITE_P(Table, BadReplies,
                              return std::string(info.param.name);
                          });
 
+// The fields an info reply may carry besides the name and the counts, each unknown where the
+// protocol or the reply leaves it out.
+struct Extras {
+    std::optional<bool> password;
+    std::optional<bool> vac;
+    QString version;
+    std::optional<ServerType> type;
+    std::optional<ServerOs> os;
+    std::optional<std::uint16_t> gamePort;
+    bool operator==(const Extras&) const = default;
+};
+
+template <typename T, typename Text>
+std::string Shown(const std::optional<T>& value, Text text) {
+    return value ? text(*value) : std::string("null");
+}
+
+void PrintTo(const Extras& e, std::ostream* os) {
+    auto number = [](auto v) { return std::to_string(v); };
+    *os << "password " << Shown(e.password, number) << ", vac " << Shown(e.vac, number)
+        << ", version \"" << e.version.toStdString() << "\", type "
+        << Shown(e.type, [](ServerType t) { return ServerTypeText(t).toStdString(); }) << ", os "
+        << Shown(e.os, [](ServerOs o) { return ServerOsText(o).toStdString(); }) << ", game port "
+        << Shown(e.gamePort, number);
+}
+
+struct ExtrasCase {
+    const char* name;
+    QueryProtocol protocol;
+    QByteArray reply;
+    Extras expected;
+};
+
+void PrintTo(const ExtrasCase& c, std::ostream* os) {
+    *os << c.name;
+}
+
+class InfoExtras : public ::testing::TestWithParam<ExtrasCase> {};
+
+TEST_P(InfoExtras, ReadAsFarAsTheReplyGoes) {
+    const ExtrasCase& c = GetParam();
+    ServerQuery query(c.protocol);
+    ASSERT_EQ(query.Take(c.reply), ReplyVerdict::Answer);
+    const ServerInfo& i = query.Info();
+    EXPECT_EQ((Extras{i.password, i.vac, i.version, i.type, i.os, i.gamePort}), c.expected);
+}
+
+// Dust's info reply up to and including its bots byte.
+const QByteArray DustThroughBots = test::SourceInfo(Dust).left(5 + 1 + 13 + 9 + 8 + 23 + 2 + 3);
+const Fields Locked{"Locked", "de_dust2", 1, 8, 0, true, false};
+
+QByteArray WithUpperCaseTypeAndOs(QByteArray older, const QByteArray& letters) {
+    // The protocol byte 47 comes just before the two letters.
+    return older.replace(QByteArray("\x2F"
+                                    "dl"),
+                         "\x2F" + letters);
+}
+
+QByteArray TheShip() {
+    QByteArray reply = DustThroughBots;
+    reply.replace(QByteArray("\xF0\x00", 2), QByteArray("\x60\x09", 2));  // app id 2400
+    return reply + QByteArray(
+                       "dw\x00\x01"
+                       "\x01\x02\x03"
+                       "1.0.0.1\0",
+                       15);
+}
+
+using enum ServerType;
+using enum ServerOs;
+
+INSTANTIATE_TEST_SUITE_P(
+    Table, InfoExtras,
+    ::testing::Values(
+        ExtrasCase{"SourceEveryField",
+                   QueryProtocol::Source,
+                   test::SourceInfo(Dust),
+                   {false, true, "1.0.0.71", Dedicated, Linux, 27015}},
+        ExtrasCase{"SourcePasswordWithoutVac",
+                   QueryProtocol::Source,
+                   test::SourceInfo(Locked),
+                   {true, false, "1.0.0.71", Dedicated, Linux, 27015}},
+        ExtrasCase{"SourceEndingAfterBots", QueryProtocol::Source, DustThroughBots, {}},
+        ExtrasCase{"SourceListenOnWindowsEndingAfterVac",
+                   QueryProtocol::Source,
+                   DustThroughBots + QByteArray("lw\x01\x00", 4),
+                   {true, false, "", Listen, Windows, std::nullopt}},
+        ExtrasCase{"SourceProxyOnMacWithoutExtraData",
+                   QueryProtocol::Source,
+                   DustThroughBots + QByteArray("po\x00\x01"
+                                                "2.0\0",
+                                                8),
+                   {false, true, "2.0", Proxy, Mac, std::nullopt}},
+        ExtrasCase{"SourceExtraDataWithoutGamePort",
+                   QueryProtocol::Source,
+                   DustThroughBots + QByteArray("dm\x00\x00"
+                                                "7\0"
+                                                "\x20"
+                                                "tags\0",
+                                                12),
+                   {false, false, "7", Dedicated, Mac, std::nullopt}},
+        ExtrasCase{"SourceCutInsideGamePort",
+                   QueryProtocol::Source,
+                   test::SourceInfo(Dust).chopped(1),
+                   {false, true, "1.0.0.71", Dedicated, Linux, std::nullopt}},
+        ExtrasCase{"SourceVersionWithoutEnd",
+                   QueryProtocol::Source,
+                   DustThroughBots + QByteArray("dl\x00\x01"
+                                                "1.0",
+                                                7),
+                   {false, true, "", Dedicated, Linux, std::nullopt}},
+        // Letters and flags no server sends say nothing; game port 0 is no port.
+        ExtrasCase{"SourceValuesNoServerSends",
+                   QueryProtocol::Source,
+                   DustThroughBots + QByteArray("x?\x07\x09"
+                                                "v\x1b"
+                                                "2\0"
+                                                "\x80\x00\x00",
+                                                11),
+                   {std::nullopt, std::nullopt, "v2", std::nullopt, std::nullopt, std::nullopt}},
+        ExtrasCase{"TheShipsOwnFieldsSkipped",
+                   QueryProtocol::Source,
+                   TheShip(),
+                   {false, true, "1.0.0.1", Dedicated, Windows, std::nullopt}},
+        ExtrasCase{"OlderEngine",
+                   QueryProtocol::Source,
+                   test::OlderInfo(Dust),
+                   {false, true, "", Dedicated, Linux, std::nullopt}},
+        // The mod's version is its download's, not the server's.
+        ExtrasCase{"OlderEngineUpperCaseWithMod",
+                   QueryProtocol::Source,
+                   WithUpperCaseTypeAndOs(test::OlderInfo(Locked, true), "LW"),
+                   {true, false, "", Listen, Windows, std::nullopt}},
+        ExtrasCase{"OlderEngineEndingAfterVac",
+                   QueryProtocol::Source,
+                   WithUpperCaseTypeAndOs(test::OlderInfo(Dust), "PL").chopped(1),
+                   {false, true, "", Proxy, Linux, std::nullopt}},
+        ExtrasCase{"GameSpy",
+                   QueryProtocol::GameSpy,
+                   test::GameSpyStatus(Dust)[0],
+                   {false, std::nullopt, "v1.612", std::nullopt, std::nullopt, 14567}},
+        ExtrasCase{"GameSpyLockedWithoutVersionAndAPortOutOfRange",
+                   QueryProtocol::GameSpy,
+                   "\\hostname\\Locked\\numplayers\\1\\maxplayers\\8\\password\\1\\hostport\\70000"
+                   "\\final\\\\queryid\\3.1",
+                   {true, std::nullopt, "", std::nullopt, std::nullopt, std::nullopt}}),
+    [](const ::testing::TestParamInfo<ExtrasCase>& info) { return std::string(info.param.name); });
+
 TEST(CleanText, KeepsPrintableTextAndDropsWhatActsInsteadOfShowing) {
     const struct {
         QByteArray raw;
