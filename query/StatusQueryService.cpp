@@ -262,7 +262,11 @@ int StatusQueryService::AddSweptRow(int game, const QueryTarget& target, const R
     // Where a player joins: the port asked, for a game that answers on its game port; for one
     // with a query port of its own, the game port its answer reports, if it does.
     ServerPorts ports{std::nullopt, target.port};
-    if (!GameCatalogue()[static_cast<std::size_t>(game)].queryPort) ports.game = target.port;
+    if (!GameCatalogue()[static_cast<std::size_t>(game)].queryPort) {
+        ports.game = target.port;
+    } else if (answered) {
+        ports.game = result.info.gamePort;
+    }
     list_.SetPorts(row, ports);
     return row;
 }
