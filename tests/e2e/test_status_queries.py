@@ -139,17 +139,18 @@ class ListMenu(unittest.TestCase):
         window = self.window
         rows = window.rows()
         bravo_row = next(i for i, r in enumerate(rows) if r[3] == self.bravo)
-        # Battlefield 1942 is asked on its query port, but players join on its game port.
+        # Battlefield 1942 is asked on its query port, but players join on its game port, the one
+        # its answer reports.
         window.choose(window.open_menu("click", row=bravo_row), "Copy address")
-        expected = "%s:%d" % (self.bravo, self.bf_port)
+        expected = "%s:%d" % (self.bravo, fakeservers.GAMESPY_GAME_PORT)
         self.assertTrue(session.wait_until(lambda: clipboard() == expected, 5), clipboard())
 
         menu = window.open_menu("click")
         self.assertFalse(ui.is_enabled(ui.menu_item(menu, "Copy address")),
                          "Copy address offered below the rows")
         window.choose(menu, "Copy list")
-        # Each row with the port a player joins on: here every server is on its game's port.
-        port_of = {"Counter Strike": self.port, "Battlefield 1942": self.bf_port}
+        # Each row with the port a player joins on.
+        port_of = {"Counter Strike": self.port, "Battlefield 1942": fakeservers.GAMESPY_GAME_PORT}
         expected = "Name,Type,Players,IP,Port\n" + "".join(
             ",".join(csv_cell(cell) for cell in row) + ",%d\n" % port_of[row[1].split("|")[0]]
             for row in window.rows())
@@ -173,7 +174,7 @@ class ListMenu(unittest.TestCase):
                     [item.name for item in menu if item.getRoleName() == "menu item"],
                     ["Ask servers for names and players",
                      "Find servers that answer only their query", "Ask after every scan",
-                     "Copy address", "Copy list"])
+                     "Show players", "Join server", "Copy address", "Copy list"])
                 self.assertTrue(ui.is_enabled(ui.menu_item(menu, "Copy address")))
                 SESSION.xdotool("key", "Escape")
                 time.sleep(0.2)
