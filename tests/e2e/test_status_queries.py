@@ -215,19 +215,25 @@ class ListMenu(unittest.TestCase):
         SESSION.xdotool("key", "Escape")
 
 
+def window_over(test, start, end, port):
+    """A window of its own for `test`, Counter Strike ticked on `port` over a range."""
+    SESSION.start_program()
+    test.addCleanup(stop_program)
+    window = ui.MainWindow(SESSION)
+    window.set_range(start, end, typed=False)
+    window.port_box("Counter Strike").queryEditableText().setTextContents(str(port))
+    window.tick("Counter Strike")
+    return window
+
+
 class FindOnTheLan(unittest.TestCase):
     def test_find_lists_a_server_that_hears_the_broadcast_at_once(self):
         servers = fakeservers.QueryServers()
         self.addCleanup(servers.close)
         port = servers.source_on_broadcast("Broadcast DM", 6, 16)
-        SESSION.start_program()
-        self.addCleanup(stop_program)
-        window = ui.MainWindow(SESSION)
         # The range holds 127.0.0.1, which answers for loopback's broadcast, and is long enough
         # that a sweep takes seconds to reach its end.
-        window.set_range("127.0.0.1", "127.0.255.254", typed=False)
-        window.port_box("Counter Strike").queryEditableText().setTextContents(str(port))
-        window.tick("Counter Strike")
+        window = window_over(self, "127.0.0.1", "127.0.255.254", port)
 
         started = time.monotonic()
         window.choose(window.open_menu("click"), "Find servers that answer only their query")
@@ -251,12 +257,7 @@ class CancelDuringSweep(unittest.TestCase):
         self.addCleanup(servers.close)
         # One socket on every local address sees the whole sweep of a silent /16 of loopback.
         port = servers.silent("0.0.0.0", 0)
-        SESSION.start_program()
-        self.addCleanup(stop_program)
-        window = ui.MainWindow(SESSION)
-        window.set_range("127.2.0.0", "127.2.255.255", typed=False)
-        window.port_box("Counter Strike").queryEditableText().setTextContents(str(port))
-        window.tick("Counter Strike")
+        window = window_over(self, "127.2.0.0", "127.2.255.255", port)
 
         window.choose(window.open_menu("click"), "Find servers that answer only their query")
         self.assertTrue(session.wait_until(lambda: servers.total_received() >= 5, 10),
