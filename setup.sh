@@ -13,7 +13,7 @@ packages=(
     qt6-base-dev qt6-base-dev-tools qt6-image-formats-plugins qt6-qpa-plugins
     libgtest-dev libgmock-dev
     libx11-dev libxext-dev libxtst-dev
-    xvfb xauth x11-utils xdotool openbox xclip
+    xvfb xauth x11-utils xdotool openbox xclip xdg-utils
     fonts-dejavu-core fonts-liberation
     dbus-x11 at-spi2-core python3 python3-pyatspi
     nmap iproute2 nftables qstat

@@ -161,6 +161,17 @@ def serve(port, addresses):
                 pass
 
 
+def delete_namespaces(namespaces):
+    for ns in namespaces:
+        # Whatever of ours still runs inside (a scan stopped half-way) would keep it alive.
+        for pid in sh("ip netns pids %s" % ns, check=False).split():
+            try:
+                os.kill(int(pid), signal.SIGKILL)
+            except (ValueError, OSError):
+                pass
+        sh("ip netns del %s" % ns, check=False)
+
+
 def lan_reply(kind, name):
     """The answer of a LAN case's server: A2S_INFO's with its game folder, or GameSpy's status."""
     if kind == "bfield1942":
@@ -276,13 +287,7 @@ class LanLab:
                     proc.wait(timeout=5)
                 except (OSError, subprocess.TimeoutExpired):
                     proc.kill()
-        for ns in self.namespaces:
-            for pid in sh("ip netns pids %s" % ns, check=False).split():
-                try:
-                    os.kill(int(pid), signal.SIGKILL)
-                except (ValueError, OSError):
-                    pass
-            sh("ip netns del %s" % ns, check=False)
+        delete_namespaces(self.namespaces)
         self.namespaces = []
 
 
@@ -428,14 +433,7 @@ class Lab:
             if child.poll() is None:
                 child.kill()
                 child.wait()
-        for ns in self.namespaces:
-            # Whatever of ours still runs inside (a scan stopped half-way) would keep it alive.
-            for pid in sh("ip netns pids %s" % ns, check=False).split():
-                try:
-                    os.kill(int(pid), signal.SIGKILL)
-                except (ValueError, OSError):
-                    pass
-            sh("ip netns del %s" % ns, check=False)
+        delete_namespaces(self.namespaces)
         self.namespaces = []
 
     def in_scanner(self, argv):

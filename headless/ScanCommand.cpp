@@ -129,6 +129,22 @@ int RunScanCommand(const QStringList& arguments, std::FILE* out, std::FILE* err,
         }
     }
 
+    if (options.players) {
+        // Only the servers that answered, and only those whose answer did not list its players.
+        queries.listPlayers = true;
+        queries.players.resize(queries.rows.size());
+        for (std::size_t r = 0; r < queries.rows.size(); ++r) {
+            if (queries.rows[r] && queries.rows[r]->outcome == QueryOutcome::Answered) {
+                queries.players[r] = queries.rows[r]->info.playerList;
+            }
+        }
+        const std::vector<int> ask = queries.RowsToAskForPlayers();
+        if (!ask.empty()) {
+            const StatusQueryResults playerRun = RunStatusQueries(
+                queryService, [&] { queryService.AskPlayers(ask, querySettings, queryPorts); });
+            queries.TakePlayers(playerRun);
+        }
+    }
     ResultWriter writer(listView1, forms);
     if (options.query || options.findByQuery || options.lan) {
         writer.SetExtraJsonFields([&queries](int row) { return queries.JsonFields(row); });

@@ -348,6 +348,9 @@ const std::vector<DeclaredOption>& DeclaredOptions() {
                                   "subnet of this machine (or those the range reaches), then "
                                   "the answers that come within --query-timeout; nothing is "
                                   "sent address by address, and no TCP scan")),
+            Option("players", nullptr, Section::StatusQueries, SetSwitch(&ScanOptions::players),
+                   QStringLiteral("then ask every server that answered who is playing on it: "
+                                  "JSON gains players_list, [{name, score, seconds}]")),
             Option("rate", "PACKETS", Section::StatusQueries, ApplyRate,
                    QStringLiteral("query packets sent per second at most"),
                    QStringLiteral("up to %1 a second, and to addresses on the local link only "
@@ -580,6 +583,9 @@ ParsedScanOptions ParseScanOptions(const QStringList& arguments) {
         return fail(
             QStringLiteral("--lan: a search of its own; use it without --query and "
                            "--find-by-query (which broadcasts first as well)"));
+    }
+    if (o.players && !o.query && !o.findByQuery && !o.lan) {
+        return fail(QStringLiteral("--players: needs --query, --find-by-query or --lan"));
     }
     // Settings of the status queries without a query to apply them to are a mistake worth naming.
     if (!o.query && !o.findByQuery && !o.lan && !querySetting.isEmpty()) {

@@ -43,6 +43,8 @@ struct ScanOptions {
     bool findByQuery = false;
     // The games' own LAN search: broadcasts alone, no sweep and no scan.
     bool lan = false;
+    // After the queries, ask every server that answered who is playing on it.
+    bool players = false;
     // Query packets a second at most; 0 leaves the pace to the way to each place: up to the
     // default ceiling, and on the link within the neighbour table's free share.
     std::int32_t packetsPerSecond = 0;

@@ -1,6 +1,7 @@
 #include "headless/StatusQueries.h"
 
 #include <QEventLoop>
+#include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
 #include <QStringList>
@@ -11,6 +12,12 @@
 
 namespace qv {
 namespace {
+
+// A value the answer may leave out: null without an answer, or where it says nothing.
+template <typename T>
+QJsonValue Known(bool answered, const std::optional<T>& value) {
+    return answered && value ? QJsonValue(*value) : QJsonValue();
+}
 
 // One figure of the summary: where the run keeps it, and its words for people and for scripts.
 struct CountName {
@@ -107,7 +114,7 @@ JsonFieldList StatusQueryResults::JsonFields(int row) const {
     const bool answered = q.outcome == QueryOutcome::Answered;
     // What only an answer tells stays null without one.
     auto told = [answered](const QJsonValue& value) { return answered ? value : QJsonValue(); };
-    return {
+    JsonFieldList fields{
         {QStringLiteral("name"), told(q.info.name)},
         {QStringLiteral("map"), told(q.info.map)},
         {QStringLiteral("players"), told(q.info.players)},
@@ -120,7 +127,53 @@ JsonFieldList StatusQueryResults::JsonFields(int row) const {
         {QStringLiteral("reply_game"),
          q.replyGame ? QJsonValue(GameCatalogue()[static_cast<std::size_t>(*q.replyGame)].caption)
                      : QJsonValue()},
+        {QStringLiteral("ping_ms"), Known(answered, q.info.pingMilliseconds)},
+        {QStringLiteral("password"), Known(answered, q.info.password)},
+        {QStringLiteral("vac"), Known(answered, q.info.vac)},
+        {QStringLiteral("version"),
+         answered && !q.info.version.isEmpty() ? QJsonValue(q.info.version) : QJsonValue()},
+        {QStringLiteral("dedicated"), answered && q.info.type
+                                          ? QJsonValue(*q.info.type == ServerType::Dedicated)
+                                          : QJsonValue()},
+        {QStringLiteral("os"),
+         answered && q.info.os ? QJsonValue(ServerOsText(*q.info.os)) : QJsonValue()},
     };
+    if (listPlayers) fields.push_back({QStringLiteral("players_list"), PlayersJson(row)});
+    return fields;
+}
+
+QJsonValue StatusQueryResults::PlayersJson(int row) const {
+    if (row < 0 || row >= static_cast<int>(players.size())) return QJsonValue();
+    const auto& list = players[static_cast<std::size_t>(row)];
+    if (!list) return QJsonValue();
+    QJsonArray out;
+    for (const PlayerInfo& player : *list) {
+        out.append(QJsonObject{{QStringLiteral("name"), player.name},
+                               {QStringLiteral("score"), Known(true, player.score)},
+                               {QStringLiteral("seconds"), Known(true, player.seconds)}});
+    }
+    return out;
+}
+
+std::vector<int> StatusQueryResults::RowsToAskForPlayers() const {
+    std::vector<int> ask;
+    for (std::size_t r = 1; r < rows.size(); ++r) {
+        const auto& q = rows[r];
+        if (!q || q->outcome != QueryOutcome::Answered) continue;
+        if (r < players.size() && players[r]) continue;
+        ask.push_back(static_cast<int>(r));
+    }
+    return ask;
+}
+
+void StatusQueryResults::TakePlayers(const StatusQueryResults& playerRun) {
+    players.resize(std::max(players.size(), rows.size()));
+    for (std::size_t r = 0; r < playerRun.rows.size() && r < players.size(); ++r) {
+        const auto& q = playerRun.rows[r];
+        if (q && q->outcome == QueryOutcome::Answered && q->info.playerList) {
+            players[r] = q->info.playerList;
+        }
+    }
 }
 
 QuerySettings QuerySettingsOf(const ScanOptions& options) {

@@ -17,6 +17,15 @@ namespace qv {
 struct StatusQueryResults {
     std::vector<std::optional<RowQuery>> rows;
     QueryCounts counts;
+    // Who is playing, by row, when asked (--players): empty for a row whose server gave no list.
+    bool listPlayers = false;
+    std::vector<std::optional<std::vector<PlayerInfo>>> players;
+
+    // The answered rows whose players are not known yet: a GameSpy status answer may have listed
+    // them already.
+    std::vector<int> RowsToAskForPlayers() const;
+    // Takes the player lists a run of AskPlayers brought.
+    void TakePlayers(const StatusQueryResults& playerRun);
 
     // One line for standard error, for people: the packets sent and what came of the queries,
     // then, each only above zero, the queries not sent and why, the datagrams ignored, and how
@@ -30,8 +39,12 @@ struct StatusQueryResults {
     QByteArray SummaryJson() const;
 
     // The JSON fields a row's query adds: name, map, players, max_players, bots, query,
-    // query_port and reply_game, in that order; none for a row never asked.
+    // query_port, reply_game, ping_ms, password, vac, version, dedicated and os, in that order
+    // (null where the protocol or the server does not say), then players_list when the players
+    // were asked for; none for a row never asked.
     JsonFieldList JsonFields(int row) const;
+    // A row's players_list: [{name, score, seconds}], null when no list came.
+    QJsonValue PlayersJson(int row) const;
 };
 
 // The pace, time-out and retries the options ask for, and the query ports they choose.

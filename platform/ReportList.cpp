@@ -7,7 +7,7 @@ void ReportList::Clear() {
     if (rows_.empty()) return;
     beginResetModel();
     rows_.clear();
-    ports_.clear();
+    kept_.clear();
     endResetModel();
 }
 
@@ -15,7 +15,7 @@ int ReportList::Add(const QString& text) {
     const int at = static_cast<int>(rows_.size());
     beginInsertRows(QModelIndex(), at, at);
     rows_.push_back(Row{text, QString(), QString(), QString()});
-    ports_.emplace_back();
+    kept_.emplace_back();
     endInsertRows();
     return at + 1;
 }
@@ -32,12 +32,24 @@ void ReportList::SetCell(int row, int n, const QString& text) {
 }
 
 void ReportList::SetPorts(int row, const ServerPorts& ports) {
-    if (row >= 1 && row <= Count()) ports_[static_cast<std::size_t>(row - 1)] = ports;
+    if (row >= 1 && row <= Count()) kept_[static_cast<std::size_t>(row - 1)].ports = ports;
 }
 
 std::optional<ServerPorts> ReportList::Ports(int row) const {
     if (row < 1 || row > Count()) return std::nullopt;
-    return ports_[static_cast<std::size_t>(row - 1)];
+    return kept_[static_cast<std::size_t>(row - 1)].ports;
+}
+
+void ReportList::SetToolTipText(int row, const QString& text) {
+    if (row < 1 || row > Count()) return;
+    kept_[static_cast<std::size_t>(row - 1)].toolTip = text;
+    emit dataChanged(index(row - 1, 0), index(row - 1, ColumnCount - 1),
+                     {Qt::ToolTipRole, Qt::AccessibleDescriptionRole});
+}
+
+QString ReportList::ToolTipText(int row) const {
+    if (row < 1 || row > Count()) return QString();
+    return kept_[static_cast<std::size_t>(row - 1)].toolTip;
 }
 
 QString ReportList::Cell(int row, int n) const {
@@ -54,9 +66,12 @@ int ReportList::columnCount(const QModelIndex& parent) const {
 }
 
 QVariant ReportList::data(const QModelIndex& index, int role) const {
-    if (!index.isValid() || (role != Qt::DisplayRole && role != Qt::AccessibleTextRole)) {
-        return QVariant();
+    if (!index.isValid()) return QVariant();
+    if (role == Qt::ToolTipRole || role == Qt::AccessibleDescriptionRole) {
+        const QString text = ToolTipText(index.row() + 1);
+        return text.isEmpty() ? QVariant() : QVariant(text);
     }
+    if (role != Qt::DisplayRole && role != Qt::AccessibleTextRole) return QVariant();
     return Cell(index.row() + 1, index.column());
 }
 

@@ -29,6 +29,11 @@ public:
     void SetPorts(int row, const ServerPorts& ports) override;
     std::optional<ServerPorts> Ports(int row) const override;
 
+    // The text shown when the pointer rests on a row, and read as each of its cells' accessible
+    // description; an empty text shows none.
+    void SetToolTipText(int row, const QString& text);
+    QString ToolTipText(int row) const;
+
     // QAbstractTableModel
     int rowCount(const QModelIndex& parent = QModelIndex()) const override;
     int columnCount(const QModelIndex& parent = QModelIndex()) const override;
@@ -44,7 +49,11 @@ private:
 
     std::vector<Row> rows_;
     // By row, beside rows_: what each row keeps and shows in no column.
-    std::vector<std::optional<ServerPorts>> ports_;
+    struct Kept {
+        std::optional<ServerPorts> ports;
+        QString toolTip;
+    };
+    std::vector<Kept> kept_;
 };
 
 }  // namespace qv

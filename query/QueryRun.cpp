@@ -120,6 +120,7 @@ void QueryRun::SendBroadcasts(std::int64_t now) {
         b.nextSendAt = now + settings_.timeoutMilliseconds / BroadcastRepeatDivisor;
         switch (status) {
             case SendStatus::Sent:
+                b.lastSent = now;
                 // A broadcast takes its share of the pace like any packet.
                 budget_ -= 1.0;
                 ++counts_.sent;
@@ -159,7 +160,9 @@ bool QueryRun::TakeBroadcastAnswer(const Datagram& datagram, std::int64_t now) {
             b.firstSent,
             settings_.retries,
             false,
-            false};
+            false,
+            b.lastSent,
+            std::nullopt};
         flights_.emplace(key, std::move(flight));
         deadlines_.push({now + settings_.timeoutMilliseconds, key});
         answeredBroadcast_.insert(key);
@@ -249,6 +252,7 @@ bool QueryRun::SendRequest(std::uint64_t key, std::int64_t now) {
     budget_ -= 1.0;
     ++counts_.sent;
     if (flight.firstSent < 0) flight.firstSent = now;
+    flight.lastSent = now;
     flight.deadline = now + settings_.timeoutMilliseconds;
     deadlines_.push({flight.deadline, key});
     return true;
@@ -303,6 +307,12 @@ void QueryRun::Take(const Datagram& datagram) {
     }
     switch (flight.query.Take(datagram.bytes)) {
         case ReplyVerdict::Answer:
+            // From the request this answers (after a challenge, the repeat) to its first
+            // readable datagram.
+            if (flight.lastSent >= 0) {
+                flight.roundTrip =
+                    static_cast<int>(std::max<std::int64_t>(0, clock_() - flight.lastSent));
+            }
             Finish(key, QueryOutcome::Answered);
             return;
         case ReplyVerdict::Challenge:
@@ -352,7 +362,10 @@ void QueryRun::Finish(std::uint64_t key, QueryOutcome outcome) {
         &QueryCounts::answered, &QueryCounts::noAnswer, &QueryCounts::badAnswer,
         &QueryCounts::noServer};
     ++(counts_.*Outcomes[static_cast<int>(outcome)]);
-    if (onFinished) onFinished(flight.target, outcome, flight.query.Info());
+    if (!onFinished) return;
+    ServerInfo info = flight.query.Info();
+    info.pingMilliseconds = flight.roundTrip;
+    onFinished(flight.target, outcome, info);
 }
 
 bool QueryRun::Finished() const {

@@ -114,6 +114,9 @@ private:
         int retriesLeft = 0;
         bool heard = false;   // some datagram came from the server
         bool queued = false;  // waits in resends_ for the rate
+        // When the request now waiting for its answer left, and how long the answer took.
+        std::int64_t lastSent = -1;
+        std::optional<int> roundTrip;
     };
     // A query sent to a subnet's broadcast address: each answer from a host the source covers
     // becomes a flight of its own.
@@ -124,6 +127,7 @@ private:
         std::int64_t closesAt = 0;  // answers are taken until then
         int sendsLeft = 0;          // the first send and its repeat
         std::int64_t nextSendAt = 0;
+        std::int64_t lastSent = 0;
     };
     struct Due {
         std::int64_t at;

@@ -47,6 +47,9 @@ struct ServerInfo {
     // Who is playing: filled by a players ask, and by a GameSpy status reply that carries the
     // player fields. Unknown (empty optional) otherwise; an empty list is a server nobody is on.
     std::optional<std::vector<PlayerInfo>> playerList{};
+    // How long the answer took, in milliseconds, from the send of the request it answers (after
+    // a challenge, the repeat) to its first readable datagram: measured here, not said.
+    std::optional<int> pingMilliseconds{};
 };
 
 // What a query asks a server for: its status, or who is playing on it.

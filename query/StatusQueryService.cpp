@@ -40,9 +40,21 @@ StatusQueryService::~StatusQueryService() {
 
 void StatusQueryService::AskListedRows(const QuerySettings& settings,
                                        const QueryPortChoices& ports) {
+    std::vector<int> rows;
+    for (int r = 1; r <= list_.Count(); ++r) rows.push_back(r);
+    AskRows(Mode::ListedRows, rows, QueryKind::Info, settings, ports);
+}
+
+void StatusQueryService::AskPlayers(const std::vector<int>& rows, const QuerySettings& settings,
+                                    const QueryPortChoices& ports) {
+    AskRows(Mode::Players, rows, QueryKind::Players, settings, ports);
+}
+
+void StatusQueryService::AskRows(Mode mode, const std::vector<int>& rows, QueryKind kind,
+                                 const QuerySettings& settings, const QueryPortChoices& ports) {
     ports_ = ports;
     auto targets = std::make_unique<TargetList>();
-    for (int r = 1; r <= list_.Count(); ++r) {
+    for (const int r : rows) {
         const auto row = ReadFoundRow(list_, r);
         if (!row) continue;
         const QueryProtocol protocol = GameCatalogue()[static_cast<std::size_t>(row->game)].query;
@@ -50,11 +62,11 @@ void StatusQueryService::AskListedRows(const QuerySettings& settings,
         const auto port =
             row->ports ? std::optional(row->ports->query) : DefaultQueryPort(row->game);
         if (!port) continue;
-        targets->Add(row->address, *port, protocol, r);
+        targets->Add(row->address, *port, protocol, r, kind);
     }
     std::unique_ptr<TargetSource> made = std::move(targets);
     Start(
-        Mode::ListedRows, [&made](DatagramSocket&) { return std::move(made); }, settings, ports);
+        mode, [&made](DatagramSocket&) { return std::move(made); }, settings, ports);
 }
 
 std::vector<SweepGame> StatusQueryService::TickedGames() const {
@@ -201,8 +213,8 @@ std::int64_t StatusQueryService::AddressCount() const {
 
 void StatusQueryService::ServerEnded(const QueryTarget& target, QueryOutcome outcome,
                                      const ServerInfo& info) {
-    RowQuery result{outcome, info, target.port, std::nullopt};
-    if (outcome == QueryOutcome::Answered) {
+    RowQuery result{outcome, info, target.port, std::nullopt, target.kind};
+    if (outcome == QueryOutcome::Answered && target.kind == QueryKind::Info) {
         result.replyGame = GameOfReply(target.protocol, info.folder, info.engine);
     }
     if (mode_ == Mode::Sweep) {
@@ -214,7 +226,8 @@ void StatusQueryService::ServerEnded(const QueryTarget& target, QueryOutcome out
 
 void StatusQueryService::ListedRowEnded(int row, const RowQuery& result) {
     if (row > list_.Count()) return;
-    if (result.outcome == QueryOutcome::Answered) {
+    // A player list leaves the row's cells as they are.
+    if (result.outcome == QueryOutcome::Answered && result.kind == QueryKind::Info) {
         list_.SetText(row, result.info.name);
         list_.SetSubItem(row, PlayersSubItem, PlayersText(result.info));
     }

@@ -31,6 +31,8 @@ struct RowQuery {
     ServerInfo info;
     std::uint16_t queryPort = 0;
     std::optional<int> replyGame;
+    // What was asked: the status, or who is playing (then `info.playerList` holds them).
+    QueryKind kind = QueryKind::Info;
 };
 
 // The games' status queries for any host of the scanner: the window and the headless command run
@@ -72,6 +74,11 @@ public:
     // of those subnets (and of `within`). No address is asked one by one.
     void FindOnLan(const std::optional<AddressList>& within, const QuerySettings& settings,
                    const QueryPortChoices& ports = {});
+    // Asks the servers of the given rows who is playing on them; each row's RowEnded carries the
+    // list in its `info.playerList`. The rows' cells are left as they are. Stops a run still going
+    // first.
+    void AskPlayers(const std::vector<int>& rows, const QuerySettings& settings,
+                    const QueryPortChoices& ports = {});
     // Ends the run at once: nothing more is sent, read or written, and Finished is not raised.
     void Stop();
     bool Running() const { return run_.queries != nullptr; }
@@ -92,12 +99,15 @@ signals:
     void Finished();
 
 private:
-    enum class Mode { ListedRows, Sweep };
+    enum class Mode { ListedRows, Players, Sweep };
     // Makes a run's targets once its socket is there: a sweep asks it about the way to them.
     using TargetMaker = std::function<std::unique_ptr<TargetSource>(DatagramSocket&)>;
 
     void Start(Mode mode, const TargetMaker& makeTargets, const QuerySettings& settings,
                const QueryPortChoices& ports);
+    // Asks the servers of `rows` for `kind`, each on its own port or its game's.
+    void AskRows(Mode mode, const std::vector<int>& rows, QueryKind kind,
+                 const QuerySettings& settings, const QueryPortChoices& ports);
     // The ticked games as a sweep asks them.
     std::vector<SweepGame> TickedGames() const;
     // Reads the replies waiting, sends what the pace allows, ends what has timed out, and sets the

@@ -18,6 +18,7 @@
 #include "net/SystemTickClock.h"
 #include "net/UdpDatagramSocket.h"
 #include "platform/ReportList.h"
+#include "query/ServerSummary.h"
 #include "query/StatusQueryService.h"
 #include "scanner/AddressRange.h"
 #include "scanner/FoundServerCsv.h"
@@ -33,6 +34,7 @@
 #include "windows/ListMenu.h"
 #include "windows/PictureBox.h"
 #include "windows/Pictures.h"
+#include "windows/PlayersWindow.h"
 #include "windows/ProgressLabel.h"
 #include "windows/ScreenPlacement.h"
 #include "windows/ShownRows.h"
@@ -73,6 +75,8 @@ Form1::Form1(QWidget* parent)
     scanner_ = std::make_unique<Scanner>(*this, *winsock1_, *listItems_, *clock_);
     // The socket is made when a run starts: a window whose user never asks opens none.
     queries_ = std::make_unique<StatusQueryService>(
+        *this, *listItems_, *clock_, [] { return std::make_unique<UdpDatagramSocket>(); });
+    playerQueries_ = std::make_unique<StatusQueryService>(
         *this, *listItems_, *clock_, [] { return std::make_unique<UdpDatagramSocket>(); });
     listMenu_ = new ListMenu(this);
     listMenu_->mnuAskAfterScan->setChecked(ReadAskAfterEveryScan());
@@ -118,7 +122,21 @@ void Form1::ConnectHandlers() {
     connect(listMenu_->mnuAskAfterScan, &QAction::triggered, this, &Form1::mnuAskAfterScan_Click);
     connect(listMenu_->mnuCopyAddress, &QAction::triggered, this, &Form1::mnuCopyAddress_Click);
     connect(listMenu_->mnuCopyList, &QAction::triggered, this, &Form1::mnuCopyList_Click);
+    connect(listMenu_->mnuShowPlayers, &QAction::triggered, this, &Form1::mnuShowPlayers_Click);
     connect(listMenu_->mnuJoinServer, &QAction::triggered, this, &Form1::mnuJoinServer_Click);
+    connect(queries_.get(), &StatusQueryService::RowEnded, this, &Form1::QueryRowEnded);
+    connect(playerQueries_.get(), &StatusQueryService::RowEnded, this,
+            [this](int row, const RowQuery& result) {
+                if (row != playersRow_ || !playersWindow_) return;
+                playersAnswered_ = true;
+                playersWindow_->Answered(result.outcome == QueryOutcome::Answered
+                                             ? result.info.playerList
+                                             : std::nullopt);
+            });
+    connect(playerQueries_.get(), &StatusQueryService::Finished, this, [this] {
+        // A row that was no server to ask ends the run without a word.
+        if (!playersAnswered_ && playersWindow_) playersWindow_->Answered(std::nullopt);
+    });
     // The view's row n is the list's row n + 1.
     connect(ui_.ListView1, &QTreeView::doubleClicked, this,
             [this](const QModelIndex& index) { ListView1_DblClick(index.row() + 1); });
@@ -196,6 +214,7 @@ void Form1::VykXpButton2_Click() {
 void Form1::VykXpButton3_Click() {
     scanner_->Cancel();
     queries_->Stop();
+    playerQueries_->Stop();
 }
 
 void Form1::AskAfterScan(const AddressList& targets) {
@@ -224,6 +243,8 @@ void Form1::ListView1_ContextMenu(QPoint viewportPosition, bool fromKeyboard) {
         row.isValid() ? FoundRowAddress(*listItems_, row.row() + 1, *this) : std::nullopt;
     menuRowJoinUrl_ =
         row.isValid() ? FoundRowJoinUrl(*listItems_, row.row() + 1, *this) : std::nullopt;
+    menuRow_ = row.isValid() && menuRowAddress_ ? row.row() + 1 : 0;
+    listMenu_->mnuShowPlayers->setEnabled(menuRow_ != 0);
     listMenu_->mnuCopyAddress->setEnabled(menuRowAddress_.has_value());
     listMenu_->mnuJoinServer->setEnabled(menuRowJoinUrl_.has_value());
     // Not exec(): a scan runs its loop through the event loop, and must go on while the menu is
@@ -253,6 +274,22 @@ void Form1::mnuCopyAddress_Click() {
 
 void Form1::mnuCopyList_Click() {
     QGuiApplication::clipboard()->setText(FoundServerCsv(*listItems_, *this));
+}
+
+void Form1::mnuShowPlayers_Click() {
+    if (menuRow_ == 0 || menuRow_ > listItems_->Count()) return;
+    if (!playersWindow_) playersWindow_ = new PlayersWindow(this);
+    playersRow_ = menuRow_;
+    playersAnswered_ = false;
+    const QString name = listItems_->Text(playersRow_);
+    const QString address = menuRowAddress_.value_or(listItems_->SubItem(playersRow_, IPSubItem));
+    playersWindow_->Asking(name == UnknownCell ? address : name, address);
+    playerQueries_->AskPlayers({playersRow_}, QuerySettings{});
+}
+
+void Form1::QueryRowEnded(int row, const RowQuery& result) {
+    if (result.kind != QueryKind::Info || result.outcome != QueryOutcome::Answered) return;
+    listItems_->SetToolTipText(row, ServerSummary(result.info));
 }
 
 void Form1::mnuJoinServer_Click() {
@@ -353,6 +390,7 @@ void Form1::mouseMoveEvent(QMouseEvent* event) {
 
 void Form1::closeEvent(QCloseEvent* event) {
     queries_->Stop();
+    playerQueries_->Stop();
     QWidget::closeEvent(event);
 }
 

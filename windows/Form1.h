@@ -7,6 +7,7 @@
 #include <memory>
 #include <optional>
 
+#include "query/StatusQueryService.h"
 #include "scanner/AddressList.h"
 #include "scanner/ScannerForms.h"
 #include "windows/Form1Layout.h"
@@ -18,10 +19,10 @@ namespace qv {
 class EpollProbeSet;
 class Form2;
 class JoinServer;
+class PlayersWindow;
 class ListMenu;
 class ReportList;
 class Scanner;
-class StatusQueryService;
 class SystemTickClock;
 class WindowDrag;
 
@@ -81,6 +82,7 @@ public:
     void mnuAskAfterScan_Click();
     void mnuCopyAddress_Click();
     void mnuCopyList_Click();
+    void mnuShowPlayers_Click();
     void mnuJoinServer_Click();
     // A double click on a row, or Enter on the selected one, joins its server, as "Join server"
     // does; `row` counts from 1. Nothing else: no scan starts and the list stays as it is.
@@ -103,6 +105,7 @@ public:
     ListMenu& ListMenu1() { return *listMenu_; }
     StatusQueryService& Queries() { return *queries_; }
     JoinServer& Joiner() { return *joinServer_; }
+    PlayersWindow* Players() const { return playersWindow_; }
 
     // How the program ends from the close glyph: at once, with status 0, nothing closed in order.
     // Tests put something harmless here.
@@ -127,6 +130,8 @@ private:
     // After a scan run that was not cancelled, when the user chose so: one sweep over the run's
     // targets fills the rows the run listed and adds the servers that answer only their query.
     void AskAfterScan(const AddressList& targets);
+    // A row's status query ended: an answered one shows what it said when the pointer rests on it.
+    void QueryRowEnded(int row, const RowQuery& result);
     void BeginWindowDrag(Qt::MouseButton button, QPointF globalPosition);
     void UnloadSplash();
     void ConnectHandlers();
@@ -143,7 +148,13 @@ private:
     // the link "Join server" opens.
     std::optional<QString> menuRowAddress_;
     std::optional<QUrl> menuRowJoinUrl_;
+    int menuRow_ = 0;
     JoinServer* joinServer_;
+    // "Show players" asks beside any other run, which goes on meanwhile.
+    std::unique_ptr<StatusQueryService> playerQueries_;
+    PlayersWindow* playersWindow_ = nullptr;
+    int playersRow_ = 0;
+    bool playersAnswered_ = false;
     WindowDrag* drag_;
     std::unique_ptr<Form2> splash_;
     bool loaded_ = false;

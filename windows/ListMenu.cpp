@@ -27,6 +27,8 @@ ListMenu::ListMenu(QWidget* parent) : QMenu(parent) {
         AddItem(*this, QStringLiteral("mnuAskAfterScan"), QStringLiteral("Ask after every scan"));
     mnuAskAfterScan->setCheckable(true);
     addSeparator();
+    mnuShowPlayers =
+        AddItem(*this, QStringLiteral("mnuShowPlayers"), QStringLiteral("Show players"));
     mnuJoinServer = AddItem(*this, QStringLiteral("mnuJoinServer"), QStringLiteral("Join server"));
     addSeparator();
     mnuCopyAddress =

@@ -21,6 +21,8 @@ SOURCE_CHALLENGE = 0x5EED1E55
 # Battlefield 1942 answers its query here unless its server was started with another port. A
 # test binds it on an address of its own in 127.0.0.0/8, where nothing else is.
 GAMESPY_QUERY_PORT = 23000
+# The game port a Battlefield 1942 server reports in its status reply, where players join it.
+GAMESPY_GAME_PORT = 14567
 # Loopback's broadcast address: the kernel delivers a datagram sent there to every socket bound to
 # every local address, as a LAN's broadcast reaches every host.
 LOOPBACK_BROADCAST = "127.255.255.255"
@@ -77,7 +79,7 @@ def gamespy_roster(roster, name_key):
 def gamespy_status(name, players, max_players, roster=None, password=False):
     """A GameSpy status reply in one packet, as Battlefield 1942 sends a short one."""
     pairs = [("gamename", "bfield1942"), ("gamever", "v1.612"), ("hostname", name),
-             ("hostport", "14567"), ("mapname", "Wake Island"), ("gametype", "conquest"),
+             ("hostport", str(GAMESPY_GAME_PORT)), ("mapname", "Wake Island"), ("gametype", "conquest"),
              ("numplayers", str(players)), ("maxplayers", str(max_players)),
              ("password", "1" if password else "0")]
     return gamespy_packet(pairs + gamespy_roster(roster, "playername"))

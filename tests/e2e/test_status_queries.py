@@ -139,17 +139,18 @@ class ListMenu(unittest.TestCase):
         window = self.window
         rows = window.rows()
         bravo_row = next(i for i, r in enumerate(rows) if r[3] == self.bravo)
-        # Battlefield 1942 is asked on its query port, but players join on its game port.
+        # Battlefield 1942 is asked on its query port, but players join on its game port, the one
+        # its answer reports.
         window.choose(window.open_menu("click", row=bravo_row), "Copy address")
-        expected = "%s:%d" % (self.bravo, self.bf_port)
+        expected = "%s:%d" % (self.bravo, fakeservers.GAMESPY_GAME_PORT)
         self.assertTrue(session.wait_until(lambda: clipboard() == expected, 5), clipboard())
 
         menu = window.open_menu("click")
         self.assertFalse(ui.is_enabled(ui.menu_item(menu, "Copy address")),
                          "Copy address offered below the rows")
         window.choose(menu, "Copy list")
-        # Each row with the port a player joins on: here every server is on its game's port.
-        port_of = {"Counter Strike": self.port, "Battlefield 1942": self.bf_port}
+        # Each row with the port a player joins on.
+        port_of = {"Counter Strike": self.port, "Battlefield 1942": fakeservers.GAMESPY_GAME_PORT}
         expected = "Name,Type,Players,IP,Port\n" + "".join(
             ",".join(csv_cell(cell) for cell in row) + ",%d\n" % port_of[row[1].split("|")[0]]
             for row in window.rows())
@@ -173,7 +174,7 @@ class ListMenu(unittest.TestCase):
                     [item.name for item in menu if item.getRoleName() == "menu item"],
                     ["Ask servers for names and players",
                      "Find servers that answer only their query", "Ask after every scan",
-                     "Copy address", "Copy list"])
+                     "Show players", "Join server", "Copy address", "Copy list"])
                 self.assertTrue(ui.is_enabled(ui.menu_item(menu, "Copy address")))
                 SESSION.xdotool("key", "Escape")
                 time.sleep(0.2)
@@ -214,19 +215,25 @@ class ListMenu(unittest.TestCase):
         SESSION.xdotool("key", "Escape")
 
 
+def window_over(test, start, end, port):
+    """A window of its own for `test`, Counter Strike ticked on `port` over a range."""
+    SESSION.start_program()
+    test.addCleanup(stop_program)
+    window = ui.MainWindow(SESSION)
+    window.set_range(start, end, typed=False)
+    window.port_box("Counter Strike").queryEditableText().setTextContents(str(port))
+    window.tick("Counter Strike")
+    return window
+
+
 class FindOnTheLan(unittest.TestCase):
     def test_find_lists_a_server_that_hears_the_broadcast_at_once(self):
         servers = fakeservers.QueryServers()
         self.addCleanup(servers.close)
         port = servers.source_on_broadcast("Broadcast DM", 6, 16)
-        SESSION.start_program()
-        self.addCleanup(stop_program)
-        window = ui.MainWindow(SESSION)
         # The range holds 127.0.0.1, which answers for loopback's broadcast, and is long enough
         # that a sweep takes seconds to reach its end.
-        window.set_range("127.0.0.1", "127.0.255.254", typed=False)
-        window.port_box("Counter Strike").queryEditableText().setTextContents(str(port))
-        window.tick("Counter Strike")
+        window = window_over(self, "127.0.0.1", "127.0.255.254", port)
 
         started = time.monotonic()
         window.choose(window.open_menu("click"), "Find servers that answer only their query")
@@ -250,12 +257,7 @@ class CancelDuringSweep(unittest.TestCase):
         self.addCleanup(servers.close)
         # One socket on every local address sees the whole sweep of a silent /16 of loopback.
         port = servers.silent("0.0.0.0", 0)
-        SESSION.start_program()
-        self.addCleanup(stop_program)
-        window = ui.MainWindow(SESSION)
-        window.set_range("127.2.0.0", "127.2.255.255", typed=False)
-        window.port_box("Counter Strike").queryEditableText().setTextContents(str(port))
-        window.tick("Counter Strike")
+        window = window_over(self, "127.2.0.0", "127.2.255.255", port)
 
         window.choose(window.open_menu("click"), "Find servers that answer only their query")
         self.assertTrue(session.wait_until(lambda: servers.total_received() >= 5, 10),

@@ -83,8 +83,7 @@ TEST_F(LoopbackScan, CsvHasTheHeaderAndOneRowPerAcceptedProbe) {
     const std::string cs = "," + csPort.toStdString();
     const std::string hl2 = "," + hl2Port.toStdString();
     const std::vector<std::string> expected{
-        "..,Counter Strike|1000,..,127.0.77.3" + cs,
-        "..,Counter Strike|1000,..,127.0.77.9" + cs,
+        "..,Counter Strike|1000,..,127.0.77.3" + cs, "..,Counter Strike|1000,..,127.0.77.9" + cs,
         "..,Half-Life \u00B2|1000,..,127.0.77.9" + hl2,  // UTF-8 C2 B2, never the digit 2
     };
     EXPECT_EQ(lines, expected);
@@ -232,6 +231,9 @@ TEST(ResultWriter, JsonOfAwkwardNamesAndQueryFieldsAsAWholeText) {
     queries.rows.resize(3);
     queries.rows[1] =
         RowQuery{QueryOutcome::Answered, {"Wake \"Island\"", "wake", 4, 64, 2}, 23000, 1};
+    queries.rows[1]->info.pingMilliseconds = 3;
+    queries.rows[1]->info.password = false;
+    queries.rows[1]->info.version = "v1.61";
     queries.rows[2] = RowQuery{QueryOutcome::NoAnswer, {}, 6003};
     test::FakeForms forms;
     forms.ports[2] = "06003";
@@ -246,12 +248,15 @@ TEST(ResultWriter, JsonOfAwkwardNamesAndQueryFieldsAsAWholeText) {
               "\"IP\": \"10.0.0.7\", \"game\": \"Battlefield 1942\", \"port\": 14567, "
               "\"ip\": \"10.0.0.7\", \"name\": \"Wake \\\"Island\\\"\", \"map\": \"wake\", "
               "\"players\": 4, \"max_players\": 64, \"bots\": 2, \"query\": \"answered\", "
-              "\"query_port\": 23000, \"reply_game\": \"Battlefield 1942\"},\n"
+              "\"query_port\": 23000, \"reply_game\": \"Battlefield 1942\", \"ping_ms\": 3, "
+              "\"password\": false, \"vac\": null, \"version\": \"v1.61\", \"dedicated\": null, "
+              "\"os\": null},\n"
               "  {\"Name\": \"..\", \"Type\": \"Half-Life|4\", \"Players\": \"..\", "
               "\"IP\": \"10.0.0.8\", \"game\": \"Half-Life\", \"port\": 6003, "
               "\"ip\": \"10.0.0.8\", \"name\": null, \"map\": null, \"players\": null, "
               "\"max_players\": null, \"bots\": null, \"query\": \"no answer\", "
-              "\"query_port\": 6003, \"reply_game\": null},\n"
+              "\"query_port\": 6003, \"reply_game\": null, \"ping_ms\": null, \"password\": null, "
+              "\"vac\": null, \"version\": null, \"dedicated\": null, \"os\": null},\n"
               "  {\"Name\": \"\xEF\xBF\xBD\xEF\xBF\xBD\", \"Type\": \"Half-Life|4\", "
               "\"Players\": \"..\", \"IP\": \"10.0.0.9\", \"game\": \"Half-Life\", "
               "\"port\": 6003, \"ip\": \"10.0.0.9\"}\n"

@@ -203,6 +203,43 @@ TEST(FindByQuery, FindsUdpOnlyServersInTheRange) {
     EXPECT_TRUE(outside.Received().empty()) << "nothing goes outside the range";
 }
 
+// What an answer says beside its name, how long it took, and with --players who is on it; a
+// server that never answers has none of it.
+TEST(QueryDetails, PingFieldsAndPlayersOfAnAnsweredRowOnly) {
+    const QByteArray challenge = test::Challenge(0x5A5A0001);
+    FakeGameServer answering{
+        "127.0.32.1",
+        test::AnswerEach(
+            {test::AnswerInfo({test::SourceInfo({"Full house", "de_inferno", 2, 16, 0})}),
+             test::AnswerPlayers(challenge,
+                                 {test::SourcePlayers({{"Ann", 3, 61.5f}, {"Bob", 9, 7.0f}})})})};
+    FakeGameServer silent{"127.0.32.2", [](const QByteArray&) { return std::vector<QByteArray>{}; },
+                          true, answering.Port()};
+    const test::CommandResult result = test::RunCommand(
+        {"127.0.32.1-3", "--query", "--players", "--query-timeout", "0.3", "--timeout", "1",
+         "--format", "json", "--game", "Counter Strike=" + Port(answering.Port())});
+    ASSERT_EQ(result.status, 0) << result.err;
+    const auto rows = RowsByAddress(result.out);
+    ASSERT_EQ(rows.size(), 2u) << result.out;
+    const QJsonObject& full = rows.at("127.0.32.1");
+    EXPECT_TRUE(full["ping_ms"].isDouble()) << result.out;
+    EXPECT_GE(full["ping_ms"].toInt(-1), 0);
+    EXPECT_EQ(full["password"], QJsonValue(false));
+    EXPECT_EQ(full["vac"], QJsonValue(true));
+    EXPECT_EQ(full["version"].toString(), "1.0.0.71");
+    EXPECT_EQ(full["dedicated"], QJsonValue(true));
+    EXPECT_EQ(full["os"].toString(), "linux");
+    const QJsonArray players = full["players_list"].toArray();
+    ASSERT_EQ(players.size(), 2) << result.out;
+    EXPECT_EQ(players[0].toObject(), (QJsonObject{{"name", "Ann"}, {"score", 3}, {"seconds", 61}}));
+    EXPECT_EQ(players[1].toObject()["name"].toString(), "Bob");
+    const QJsonObject& quiet = rows.at("127.0.32.2");
+    for (const char* field :
+         {"ping_ms", "password", "vac", "version", "dedicated", "os", "players_list"}) {
+        EXPECT_TRUE(quiet[field].isNull()) << field;
+    }
+}
+
 // Servers on a port three ticked games share: each listed once, under the game its answer names,
 // and not under the others.
 TEST(FindByQuery, EachServerOnceUnderTheGameItsAnswerNames) {

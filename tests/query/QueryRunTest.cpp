@@ -225,6 +225,25 @@ TEST_F(Run, PlayersAskHonoursTheChallengeAndPutsASplitListTogether) {
     EXPECT_EQ(run->Counts().garbage + run->Counts().truncated, 0);
 }
 
+// The ping is the round trip of the request the answer answers: after a challenge, the repeat's,
+// not the first ask's.
+TEST_F(Run, PingIsTheRoundTripOfTheLastRequest) {
+    targets.Add(Host, Port, QueryProtocol::Source, 1);
+    Start();
+    RunFor(7);
+    socket.waiting.push_back({Host, Port, test::Challenge(7)});
+    RunFor(1);
+    ASSERT_EQ(socket.sent.size(), 2u) << "the challenge's repeat";
+    const std::int64_t repeated = socket.sent.back().at;
+    RunFor(11);
+    socket.waiting.push_back({Host, Port, test::SourceInfo({"Dust", "de_dust2", 3, 8, 0})});
+    const std::int64_t read = now;
+    RunToEnd();
+    EXPECT_EQ(outcomes[1].first, QueryOutcome::Answered);
+    EXPECT_EQ(outcomes[1].second.pingMilliseconds, read - repeated);
+    EXPECT_GT(read - repeated, 10);
+}
+
 // A server that answers every ask with a new challenge: the ask, the repeat, then after the
 // time-out one retry; three packets and no more.
 TEST_F(Run, AtMostThreePacketsToAServerThatNeverAnswers) {

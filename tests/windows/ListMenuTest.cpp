@@ -6,12 +6,15 @@
 #include <QClipboard>
 #include <QContextMenuEvent>
 #include <QFile>
+#include <QLabel>
 #include <QLineEdit>
+#include <QRegularExpression>
 #include <QSettings>
 #include <QStandardPaths>
 #include <QTest>
 #include <QTimer>
 #include <QTreeView>
+#include <QTreeWidget>
 #include <optional>
 
 #include "WindowsTestSupport.h"
@@ -27,6 +30,7 @@
 #include "tests/scanner/FakeForms.h"
 #include "windows/FoundRowAddress.h"
 #include "windows/ListMenu.h"
+#include "windows/PlayersWindow.h"
 #include "windows/WindowSettings.h"
 #include "windows/XpButtonWidget.h"
 
@@ -65,6 +69,20 @@ INSTANTIATE_TEST_SUITE_P(
         AddressCase{"NoRow", "Counter Strike", 0, "27015", 0, std::nullopt},
         AddressCase{"PastTheEnd", "Counter Strike", 0, "27015", 2, std::nullopt}),
     [](const ::testing::TestParamInfo<AddressCase>& info) { return info.param.name; });
+
+// A Source game's join link carries the row's own port; Battlefield 1942 has none.
+TEST(FoundRowJoinUrl, SteamConnectWithTheRowsOwnPort) {
+    ReportList list;
+    test::FakeForms forms;
+    AddFoundRow(list, MakeProbeTag("Counter Strike", 1), "127.0.9.5");
+    list.SetPorts(1, {27017, 27017});
+    AddFoundRow(list, MakeProbeTag("Half-Life \u00B2", 1), "127.0.9.6");
+    AddFoundRow(list, MakeProbeTag("Battlefield 1942", 1), "127.0.9.7");
+    EXPECT_EQ(FoundRowJoinUrl(list, 1, forms), QUrl("steam://connect/127.0.9.5:27017"));
+    EXPECT_EQ(FoundRowJoinUrl(list, 2, forms), QUrl("steam://connect/127.0.9.6:27015"));
+    EXPECT_EQ(FoundRowJoinUrl(list, 3, forms), std::nullopt);
+    EXPECT_EQ(FoundRowAddress(list, 1, forms), "127.0.9.5:27017");
+}
 
 void SetRange(Form1& form1, const QString& from, const QString& to) {
     const QStringList f = from.split('.');
@@ -187,6 +205,62 @@ TEST_F(ListMenuTest, AScanRunIsFollowedByTheQueriesOnlyWhenChosenAndNotCancelled
     ASSERT_TRUE(test::EventuallyTrue([&] { return form1.ListItems().Text(1) == "Den"; }));
     EXPECT_EQ(form1.ListItems().SubItem(1, PlayersSubItem), "3/8");
     EXPECT_EQ(form1.ListItems().Count(), 1);
+}
+
+// An answered row shows what its server said when the pointer rests on it; "Show players" asks
+// the row's server and lists who is playing, highest score first, in a window of their own that
+// Escape closes.
+TEST_F(ListMenuTest, AnAnsweredRowsTooltipAndShowPlayers) {
+    const QByteArray challenge = test::Challenge(0x00C0FFEE);
+    test::FakeGameServer server(
+        "127.0.95.9",
+        test::AnswerEach(
+            {test::AnswerInfo({test::SourceInfo({"Full house", "de_nuke", 3, 16, 1})}),
+             test::AnswerPlayers(
+                 challenge, {test::SourcePlayers(
+                                {{"Ann", 3, 61.5f}, {"Cy", 12, 3725.0f}, {"Bob", 9, 7.0f}})})}),
+        false);
+    test::StartedWindows started;
+    Form1& form1 = *started.form1;
+    form1.Controls().txtPort[0]->setText(QString::number(server.Port()));
+    AddFoundRow(form1.ListItems(), MakeProbeTag("Counter Strike", 1), "127.0.95.9");
+    QTreeView* list = form1.Controls().ListView1;
+    ASSERT_TRUE(test::EventuallyTrue([&] { return list->model()->rowCount() == 1; }));
+    EXPECT_FALSE(list->model()->index(0, 0).data(Qt::ToolTipRole).isValid())
+        << "no tooltip before an answer";
+
+    form1.ListMenu1().mnuAskServers->trigger();
+    ASSERT_TRUE(test::EventuallyTrue([&] { return form1.ListItems().Text(1) == "Full house"; }));
+    const QString tip = list->model()->index(0, 3).data(Qt::ToolTipRole).toString();
+    EXPECT_TRUE(QRegularExpression(QStringLiteral("^de_nuke \u00B7 \\d+ ms \u00B7 3/16 players, "
+                                                  "1 bot \u00B7 password: no \u00B7 VAC: yes "
+                                                  "\u00B7 1\\.0\\.0\\.71$"))
+                    .match(tip)
+                    .hasMatch())
+        << tip.toStdString();
+    EXPECT_EQ(list->model()->index(0, 1).data(Qt::AccessibleDescriptionRole).toString(), tip);
+
+    RightClick(form1, list->visualRect(list->model()->index(0, 0)).center());
+    ListMenu& menu = form1.ListMenu1();
+    ASSERT_TRUE(test::EventuallyTrue([&] { return menu.isVisible(); }));
+    ASSERT_TRUE(menu.mnuShowPlayers->isEnabled());
+    EXPECT_TRUE(menu.mnuJoinServer->isEnabled());
+    menu.mnuShowPlayers->trigger();
+    menu.hide();
+    PlayersWindow* players = form1.Players();
+    ASSERT_NE(players, nullptr);
+    ASSERT_TRUE(test::EventuallyTrue([&] { return players->List()->topLevelItemCount() == 3; }));
+    EXPECT_TRUE(players->isVisible());
+    EXPECT_EQ(players->windowTitle(), "Full house");
+    QStringList shown;
+    for (int i = 0; i < 3; ++i) {
+        const QTreeWidgetItem* item = players->List()->topLevelItem(i);
+        shown << item->text(0) + " " + item->text(1) + " " + item->text(2);
+    }
+    EXPECT_EQ(shown, (QStringList{"Cy 12 1:02:05", "Bob 9 0:07", "Ann 3 1:01"}));
+    EXPECT_EQ(players->Status()->text(), "3 players");
+    QTest::keyClick(players->List(), Qt::Key_Escape);
+    EXPECT_FALSE(players->isVisible());
 }
 
 // What ends queries still running: a new scan run (it empties the list they would fill), Cancel,
