@@ -13,6 +13,9 @@ QString PlayersText(const ServerInfo& info) {
     return QString::number(info.players) + QLatin1Char('/') + QString::number(info.maxPlayers);
 }
 
+// The first octet of the loopback block, 127.0.0.0/8.
+constexpr std::uint32_t LoopbackFirstOctet = 127;
+
 std::uint64_t GameServerKey(int game, std::uint32_t address, std::uint16_t port) {
     return (static_cast<std::uint64_t>(static_cast<std::uint32_t>(game)) << 48) |
            EndpointKey(address, port);
@@ -109,9 +112,12 @@ void StatusQueryService::FindOnLan(const std::optional<AddressList>& within,
         [&](DatagramSocket& socket) {
             std::vector<Subnet> subnets;
             for (const Subnet& subnet : socket.BroadcastSubnets()) {
-                if (!within || within->OverlapsBlock(subnet.network, subnet.prefixLength)) {
-                    subnets.push_back(subnet);
-                }
+                // Without a range, the machine's own loopback is left out: a server of this
+                // machine answers on its network address as well, and would be listed twice.
+                const bool reached =
+                    within ? within->OverlapsBlock(subnet.network, subnet.prefixLength)
+                           : (subnet.network >> 24) != LoopbackFirstOctet;
+                if (reached) subnets.push_back(subnet);
             }
             const std::optional<AddressList> inside =
                 within ? std::optional(within->DistinctAddresses()) : std::nullopt;

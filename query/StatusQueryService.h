@@ -70,8 +70,9 @@ public:
     void Sweep(const AddressList& targets, const QuerySettings& settings,
                const QueryPortChoices& ports = {});
     // The games' own LAN search: the ticked games' queries by broadcast alone, in every attached
-    // subnet, or in those `within` reaches; answers are listed as a sweep's are, from any address
-    // of those subnets (and of `within`). No address is asked one by one.
+    // subnet but loopback, or in those `within` reaches (loopback too); answers are listed as a
+    // sweep's are, from any address of those subnets (and of `within`). No address is asked one
+    // by one.
     void FindOnLan(const std::optional<AddressList>& within, const QuerySettings& settings,
                    const QueryPortChoices& ports = {});
     // Asks the servers of the given rows who is playing on them; each row's RowEnded carries the
