@@ -3,7 +3,6 @@
 #include <arpa/inet.h>
 #include <linux/errqueue.h>
 #include <netinet/in.h>
-#include <poll.h>
 #include <sys/socket.h>
 #include <unistd.h>
 
@@ -26,8 +25,6 @@ constexpr int KernelReceiveBuffer = 4 << 20;
 constexpr std::int64_t BytesPerWaitingDatagram = 1024;
 // Kernel sockets at most, whatever the table's size.
 constexpr std::int64_t MostPorts = 16;
-// How often a run held by the neighbour table reads the table again (see the probe set).
-constexpr int NeighbourRefreshMilliseconds = 250;
 // Slack on top of the kernel's own resolution time before an unresolved address is given up on
 // here: its notice that the entry failed normally comes first.
 constexpr int ResolutionSlackMilliseconds = 500;
@@ -50,7 +47,6 @@ constexpr int SendTries = 4;
 UdpDatagramSocket::UdpDatagramSocket(QObject* parent, int sendBufferBytes)
     : QObject(parent),
       buffer_(ReceiveBufferBytes, Qt::Uninitialized),
-      neighbours_(NeighbourTable::Shared()),
       resolutionMilliseconds_(NeighbourResolutionMilliseconds() + ResolutionSlackMilliseconds) {
     if (!Open(sendBufferBytes)) return;
     // As many more as the datagrams waiting for the whole table to resolve need.
@@ -63,12 +59,16 @@ UdpDatagramSocket::UdpDatagramSocket(QObject* parent, int sendBufferBytes)
     while (static_cast<std::int64_t>(ports_.size()) < std::min<std::int64_t>(wanted, MostPorts)) {
         if (!Open(sendBufferBytes)) break;
     }
-    if (neighbours_->NoticeDescriptor() >= 0) {
-        // The probe set may read the same notices first; the table tells every holder either way.
-        neighbourNotices_ =
-            new QSocketNotifier(neighbours_->NoticeDescriptor(), QSocketNotifier::Read, this);
-        connect(neighbourNotices_, &QSocketNotifier::activated, this,
-                [this] { neighbours_->ReadNotices(); });
+    share_.onNobodyAnswered = [this](std::uint32_t address,
+                                     const std::vector<OnLinkShare::Attempt>&) {
+        NobodyAnswered(address);
+    };
+    for (const auto notice : {OnLinkShare::Notice::Routes, OnLinkShare::Notice::Neighbours}) {
+        const int fd = share_.NoticeDescriptor(notice);
+        if (fd < 0) continue;
+        notices_.push_back(new QSocketNotifier(fd, QSocketNotifier::Read, this));
+        connect(notices_.back(), &QSocketNotifier::activated, this,
+                [this, notice] { share_.ReadNotices(notice); });
     }
 }
 
@@ -101,10 +101,8 @@ bool UdpDatagramSocket::Open(int sendBufferBytes) {
 }
 
 UdpDatagramSocket::~UdpDatagramSocket() {
-    for (const auto& [address, asks] : onLinkAsks_) {
-        for (int i = 0; i < asks; ++i) neighbours_->Release(address, this);
-    }
-    delete neighbourNotices_;
+    // Before the share closes the descriptors they watch.
+    for (QSocketNotifier* notifier : notices_) delete notifier;
     for (Port& port : ports_) {
         delete port.notifier;
         ::close(port.fd);
@@ -225,40 +223,23 @@ bool UdpDatagramSocket::ReadErrorQueue(int fd, DeliveryError* error) {
     }
 }
 
-void UdpDatagramSocket::WaitForActivity(int milliseconds) {
-    std::vector<pollfd> waits;
-    for (const Port& port : ports_) waits.push_back({port.fd, POLLIN, 0});
-    ::poll(waits.data(), waits.size(), milliseconds);
-}
-
 bool UdpDatagramSocket::RoomFor(std::uint32_t address) {
-    if (routes_.Classify(address) != RouteKind::OnLink) return true;
-    // An address already held takes no more room.
-    if (onLinkAsks_.count(address) != 0 || !neighbours_->Full()) return true;
-    neighbours_->RefreshIfOlderThan(NeighbourRefreshMilliseconds);
-    return !neighbours_->Full();
+    return share_.RoomFor(address);
 }
 
 void UdpDatagramSocket::AskStarted(std::uint32_t address) {
-    if (routes_.Classify(address) != RouteKind::OnLink) return;
-    neighbours_->Hold(address, this);
-    ++onLinkAsks_[address];
+    if (share_.OnLink(address)) share_.Hold(address, 0);
 }
 
 void UdpDatagramSocket::AskEnded(std::uint32_t address) {
-    const auto open = onLinkAsks_.find(address);
-    if (open == onLinkAsks_.end()) return;
-    neighbours_->Release(address, this);
-    if (--open->second == 0) onLinkAsks_.erase(open);
+    share_.Release(address, 0);
 }
 
 bool UdpDatagramSocket::StillResolving(std::uint32_t address, std::int64_t waited) const {
-    return onLinkAsks_.count(address) != 0 && !neighbours_->Resolved(address) &&
-           waited < resolutionMilliseconds_;
+    return share_.Holds(address) && !share_.Resolved(address) && waited < resolutionMilliseconds_;
 }
 
 void UdpDatagramSocket::NobodyAnswered(std::uint32_t address) {
-    if (onLinkAsks_.count(address) == 0) return;
     learnt_.push_back({address, 0, DeliveryFailure::HostUnreachable});
     // Told from inside whatever read the notices (perhaps this socket's own run): the run hears
     // of it from the event loop.

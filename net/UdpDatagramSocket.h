@@ -2,12 +2,9 @@
 
 #include <QObject>
 #include <deque>
-#include <memory>
-#include <unordered_map>
 #include <vector>
 
-#include "net/NeighbourTable.h"
-#include "net/RouteTable.h"
+#include "net/OnLinkShare.h"
 #include "query/DatagramSocket.h"
 
 class QSocketNotifier;
@@ -28,7 +25,7 @@ namespace qv {
 // a few hundred addresses resolve at once, long before the table's share is in use. So the
 // queries go out of as many kernel sockets as the table's share needs; a reply is matched by the
 // place it comes from, whichever of them it reaches.
-class UdpDatagramSocket : public QObject, public DatagramSocket, private NeighbourTable::Holder {
+class UdpDatagramSocket : public QObject, public DatagramSocket {
     Q_OBJECT
 public:
     // What each kernel socket's send buffer is asked to be: as large as allowed, unless a test
@@ -38,25 +35,22 @@ public:
     explicit UdpDatagramSocket(QObject* parent = nullptr, int sendBufferBytes = LargestSendBuffer);
     ~UdpDatagramSocket() override;
 
-    // False when the socket could not be made; every Send then fails.
-    bool IsOpen() const { return !ports_.empty(); }
     // How many kernel sockets the queries go out of.
     int Ports() const { return static_cast<int>(ports_.size()); }
 
     SendStatus Send(std::uint32_t address, std::uint16_t port, const QByteArray& bytes) override;
     bool Receive(Datagram* datagram) override;
     bool ReceiveError(DeliveryError* error) override;
-    void WaitForActivity(int milliseconds) override;
 
     bool RoomFor(std::uint32_t address) override;
     void AskStarted(std::uint32_t address) override;
     void AskEnded(std::uint32_t address) override;
     bool StillResolving(std::uint32_t address, std::int64_t waited) const override;
 
-    const NeighbourTable& Neighbours() const { return *neighbours_; }
+    const NeighbourTable& Neighbours() const { return share_.Neighbours(); }
 
 private:
-    void NobodyAnswered(std::uint32_t address) override;
+    void NobodyAnswered(std::uint32_t address);
     void Notify();
 
     struct Port {
@@ -73,12 +67,11 @@ private:
     // another's.
     std::size_t readFrom_ = 0;
     std::size_t errorsFrom_ = 0;
-    QSocketNotifier* neighbourNotices_ = nullptr;
+    // Watch the kernel's notices of route and neighbour changes.
+    std::vector<QSocketNotifier*> notices_;
     QByteArray buffer_;
-    RouteTable routes_;
-    std::shared_ptr<NeighbourTable> neighbours_;
-    // Asks open per on-link address: each holds the address in the neighbour table.
-    std::unordered_map<std::uint32_t, int> onLinkAsks_;
+    // Asks to on-link addresses hold room here; asks are not told apart, so all are attempt 0.
+    OnLinkShare share_;
     // Errors learnt from the neighbour table, waiting to be taken.
     std::deque<DeliveryError> learnt_;
     int resolutionMilliseconds_;

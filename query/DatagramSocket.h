@@ -35,7 +35,7 @@ struct DeliveryError {
 };
 
 // The one UDP socket all queries of a run go out of and all replies come back to, with what the
-// machine knows of the way to each place. Non-blocking: nothing here waits except WaitForActivity.
+// machine knows of the way to each place. Non-blocking: nothing here waits.
 // The defaults suit a socket that knows nothing of the way (a test's fake).
 class DatagramSocket {
 public:
@@ -46,8 +46,6 @@ public:
     virtual bool Receive(Datagram* datagram) = 0;
     // Takes the next delivery error waiting, if any.
     virtual bool ReceiveError(DeliveryError*) { return false; }
-    // Blocks until a datagram or an error is waiting or `milliseconds` have passed.
-    virtual void WaitForActivity(int milliseconds) = 0;
 
     // Whether an ask to `address` may start now without going past what the machine can hold: an
     // address on the link needs a neighbour entry of its own while it resolves, and the table

@@ -49,7 +49,6 @@ public:
         errors.pop_front();
         return true;
     }
-    void WaitForActivity(int) override {}
 
     // A link with room for `linkRoom` addresses at once, as the neighbour table gives it; -1 for
     // places that need no room of their own.
