@@ -37,9 +37,10 @@ bool IsDeliveryErrno(int error) {
 
 // With IP_RECVERR, every ICMP error is also left on the socket as its pending error, which the
 // next send or receive returns in place of its own result. A send that fails with such an error
-// may therefore have failed for an earlier datagram: it is tried again, and only an error that
-// comes back every time is this datagram's own (a missing route is checked before the pending
-// error is).
+// may therefore have failed for an earlier datagram. While many neighbour entries fail together,
+// fresh errors arrive between any two tries, so no number of tries tells the two apart; the
+// kernel's route does (see WayError). Where the way is there, the send is tried again, and only a
+// firewall's refusal on the way out comes back every time.
 constexpr int SendTries = 4;
 
 }  // namespace
@@ -48,6 +49,7 @@ UdpDatagramSocket::UdpDatagramSocket(QObject* parent, int sendBufferBytes)
     : QObject(parent),
       buffer_(ReceiveBufferBytes, Qt::Uninitialized),
       resolutionMilliseconds_(NeighbourResolutionMilliseconds() + ResolutionSlackMilliseconds) {
+    wayCheck_ = ::socket(AF_INET, SOCK_DGRAM | SOCK_CLOEXEC, IPPROTO_UDP);
     if (!Open(sendBufferBytes)) return;
     // As many more as the datagrams waiting for the whole table to resolve need.
     int sendBuffer = 0;
@@ -107,6 +109,7 @@ UdpDatagramSocket::~UdpDatagramSocket() {
         delete port.notifier;
         ::close(port.fd);
     }
+    if (wayCheck_ >= 0) ::close(wayCheck_);
 }
 
 SendStatus UdpDatagramSocket::Send(std::uint32_t address, std::uint16_t port,
@@ -120,21 +123,34 @@ SendStatus UdpDatagramSocket::Send(std::uint32_t address, std::uint16_t port,
     const std::size_t first = address % ports_.size();
     for (std::size_t i = 0; i < ports_.size(); ++i) {
         const int fd = ports_[(first + i) % ports_.size()].fd;
-        int tries = 0;
-        for (;;) {
+        int error = 0;
+        for (int tries = 0; tries < SendTries;) {
             const ssize_t n =
                 ::sendto(fd, bytes.constData(), static_cast<std::size_t>(bytes.size()), 0,
                          reinterpret_cast<const sockaddr*>(&to), sizeof to);
             if (n >= 0) return SendStatus::Sent;
-            if (errno == EINTR) continue;
-            if (IsDeliveryErrno(errno) && ++tries < SendTries) continue;
-            break;
+            error = errno;
+            if (error == EINTR) continue;
+            if (!IsDeliveryErrno(error)) break;
+            if (const int way = WayError(to); way != 0) {
+                return way == ENETUNREACH || way == EHOSTUNREACH ? SendStatus::NoRoute
+                                                                 : SendStatus::Refused;
+            }
+            ++tries;
         }
-        // ENOBUFS is the queue of the device, not of the socket, being full: also worth a retry.
-        if (errno == ENETUNREACH || errno == EHOSTUNREACH) return SendStatus::NoRoute;
-        if (errno != EAGAIN && errno != EWOULDBLOCK && errno != ENOBUFS) return SendStatus::Refused;
+        if (error == EPERM || error == EACCES) return SendStatus::Refused;
+        // Someone else's errors every time, or a full queue: the next port, or later. ENOBUFS is
+        // the queue of the device, not of the socket, being full: also worth a retry.
+        if (!IsDeliveryErrno(error) && error != EAGAIN && error != EWOULDBLOCK && error != ENOBUFS)
+            return SendStatus::Refused;
     }
     return SendStatus::WouldBlock;
+}
+
+int UdpDatagramSocket::WayError(const sockaddr_in& to) const {
+    // Connecting a datagram socket looks up the route as a send does, and reads no pending error.
+    if (wayCheck_ < 0) return 0;
+    return ::connect(wayCheck_, reinterpret_cast<const sockaddr*>(&to), sizeof to) == 0 ? 0 : errno;
 }
 
 bool UdpDatagramSocket::Receive(Datagram* datagram) {

@@ -8,6 +8,7 @@
 #include "query/DatagramSocket.h"
 
 class QSocketNotifier;
+struct sockaddr_in;
 
 namespace qv {
 
@@ -61,8 +62,13 @@ private:
     // Takes the next report from one kernel socket's error queue that says something about the
     // way to a place.
     static bool ReadErrorQueue(int fd, DeliveryError* error);
+    // The error the kernel's route gives for sending to `to`, 0 when there is a way: whether a
+    // failed send's error was its own.
+    int WayError(const sockaddr_in& to) const;
 
     std::vector<Port> ports_;
+    // A socket that never sends, connected only to look up routes.
+    int wayCheck_ = -1;
     // Where the next Receive and ReceiveError look first, so no port's datagrams wait behind
     // another's.
     std::size_t readFrom_ = 0;
