@@ -23,14 +23,19 @@ std::vector<Subnet> AttachedSubnets() {
             ntohl(reinterpret_cast<const sockaddr_in*>(it->ifa_netmask)->sin_addr.s_addr);
         const int prefixLength = std::popcount(mask);
         if (prefixLength >= 31) continue;
-        Subnet subnet{address & mask, prefixLength, 0};
-        if ((it->ifa_flags & IFF_BROADCAST) != 0 && it->ifa_broadaddr != nullptr &&
-            it->ifa_broadaddr->sa_family == AF_INET) {
-            subnet.broadcast =
-                ntohl(reinterpret_cast<const sockaddr_in*>(it->ifa_broadaddr)->sin_addr.s_addr);
-        } else if ((it->ifa_flags & IFF_LOOPBACK) != 0) {
-            subnet.broadcast = subnet.network | ~mask;
-        } else {
+        Subnet subnet{address & mask, prefixLength, address | ~mask};
+        if ((it->ifa_flags & IFF_BROADCAST) != 0) {
+            // An address given without its broadcast ("ip addr add 10.0.0.1/24") reports itself
+            // in the broadcast's place; the kernel still delivers the subnet's last address as
+            // a broadcast, so that one stands.
+            if (it->ifa_broadaddr != nullptr && it->ifa_broadaddr->sa_family == AF_INET) {
+                const std::uint32_t given =
+                    ntohl(reinterpret_cast<const sockaddr_in*>(it->ifa_broadaddr)->sin_addr.s_addr);
+                if (subnet.Contains(given) && given != address && given != subnet.network) {
+                    subnet.broadcast = given;
+                }
+            }
+        } else if ((it->ifa_flags & IFF_LOOPBACK) == 0) {
             continue;
         }
         const bool known = std::any_of(subnets.begin(), subnets.end(), [&](const Subnet& s) {

@@ -3,12 +3,12 @@
 #include <arpa/inet.h>
 #include <linux/errqueue.h>
 #include <netinet/in.h>
-#include <poll.h>
 #include <sys/socket.h>
 #include <unistd.h>
 
 #include <QMetaObject>
 #include <QSocketNotifier>
+#include <algorithm>
 #include <cerrno>
 #include <cstring>
 
@@ -26,10 +26,12 @@ constexpr int KernelReceiveBuffer = 4 << 20;
 // What one small datagram waiting for its neighbour entry takes of a send buffer, with the
 // kernel's own bookkeeping: about 830 bytes measured, rounded up.
 constexpr std::int64_t BytesPerWaitingDatagram = 1024;
-// Kernel sockets at most, whatever the table's size.
-constexpr std::int64_t MostPorts = 16;
-// How often a run held by the neighbour table reads the table again (see the probe set).
-constexpr int NeighbourRefreshMilliseconds = 250;
+// Kernel sockets at most, whatever the table's size. On the link each address may be asked on
+// several ports at once (the games' LAN ports), and each of those datagrams waits for the
+// address: a run opens more sockets as their buffers fill, up to this many.
+constexpr std::int64_t MostPorts = 128;
+// Kernel sockets made at the start, before any is found full.
+constexpr std::int64_t MostPortsAtStart = 16;
 // Slack on top of the kernel's own resolution time before an unresolved address is given up on
 // here: its notice that the entry failed normally comes first.
 constexpr int ResolutionSlackMilliseconds = 500;
@@ -42,18 +44,23 @@ bool IsDeliveryErrno(int error) {
 
 // With IP_RECVERR, every ICMP error is also left on the socket as its pending error, which the
 // next send or receive returns in place of its own result. A send that fails with such an error
-// may therefore have failed for an earlier datagram: it is tried again, and only an error that
-// comes back every time is this datagram's own (a missing route is checked before the pending
-// error is).
+// may therefore have failed for an earlier datagram. While many neighbour entries fail together,
+// fresh errors arrive between any two tries, so no number of tries tells the two apart; the
+// kernel's route does (see WayError). Where the way is there, the send is tried again, and only a
+// firewall's refusal on the way out comes back every time.
 constexpr int SendTries = 4;
+
+// The first octet of the loopback block, 127.0.0.0/8.
+constexpr std::uint32_t LoopbackFirstOctet = 127;
 
 }  // namespace
 
 UdpDatagramSocket::UdpDatagramSocket(QObject* parent, int sendBufferBytes)
     : QObject(parent),
       buffer_(ReceiveBufferBytes, Qt::Uninitialized),
-      neighbours_(NeighbourTable::Shared()),
-      resolutionMilliseconds_(NeighbourResolutionMilliseconds() + ResolutionSlackMilliseconds) {
+      resolutionMilliseconds_(NeighbourResolutionMilliseconds() + ResolutionSlackMilliseconds),
+      sendBufferBytes_(sendBufferBytes) {
+    wayCheck_ = ::socket(AF_INET, SOCK_DGRAM | SOCK_CLOEXEC, IPPROTO_UDP);
     if (!Open(sendBufferBytes)) return;
     // As many more as the datagrams waiting for the whole table to resolve need.
     int sendBuffer = 0;
@@ -62,15 +69,20 @@ UdpDatagramSocket::UdpDatagramSocket(QObject* parent, int sendBufferBytes)
     const std::int64_t waiting = NeighbourTableLimit() * BytesPerWaitingDatagram;
     const std::int64_t wanted =
         sendBuffer > 0 ? (waiting + sendBuffer - 1) / sendBuffer : MostPorts;
-    while (static_cast<std::int64_t>(ports_.size()) < std::min<std::int64_t>(wanted, MostPorts)) {
+    while (static_cast<std::int64_t>(ports_.size()) <
+           std::min<std::int64_t>(wanted, MostPortsAtStart)) {
         if (!Open(sendBufferBytes)) break;
     }
-    if (neighbours_->NoticeDescriptor() >= 0) {
-        // The probe set may read the same notices first; the table tells every holder either way.
-        neighbourNotices_ =
-            new QSocketNotifier(neighbours_->NoticeDescriptor(), QSocketNotifier::Read, this);
-        connect(neighbourNotices_, &QSocketNotifier::activated, this,
-                [this] { neighbours_->ReadNotices(); });
+    share_.onNobodyAnswered = [this](std::uint32_t address,
+                                     const std::vector<OnLinkShare::Attempt>&) {
+        NobodyAnswered(address);
+    };
+    for (const auto notice : {OnLinkShare::Notice::Routes, OnLinkShare::Notice::Neighbours}) {
+        const int fd = share_.NoticeDescriptor(notice);
+        if (fd < 0) continue;
+        notices_.push_back(new QSocketNotifier(fd, QSocketNotifier::Read, this));
+        connect(notices_.back(), &QSocketNotifier::activated, this,
+                [this, notice] { share_.ReadNotices(notice); });
     }
 }
 
@@ -109,15 +121,14 @@ bool UdpDatagramSocket::Open(int sendBufferBytes) {
 }
 
 UdpDatagramSocket::~UdpDatagramSocket() {
-    for (const auto& [address, asks] : onLinkAsks_) {
-        for (int i = 0; i < asks; ++i) neighbours_->Release(address, this);
-    }
-    delete neighbourNotices_;
+    // Before the share closes the descriptors they watch.
+    for (QSocketNotifier* notifier : notices_) delete notifier;
     if (broadcast_.fd >= 0) ports_.push_back(broadcast_);
     for (Port& port : ports_) {
         delete port.notifier;
         ::close(port.fd);
     }
+    if (wayCheck_ >= 0) ::close(wayCheck_);
 }
 
 SendStatus UdpDatagramSocket::SendBroadcast(std::uint32_t address, std::uint16_t port,
@@ -155,7 +166,17 @@ std::vector<Subnet> UdpDatagramSocket::BroadcastSubnets() {
 }
 
 bool UdpDatagramSocket::OnTheLink(std::uint32_t address) {
-    return routes_.Classify(address) == RouteKind::OnLink;
+    // A subnet of the machine's own interfaces, not loopback, reached without a gateway: the
+    // kernel's routes take an address they know no way to for on-link, which no LAN is.
+    if (!lanSubnets_) {
+        lanSubnets_.emplace();
+        for (const Subnet& subnet : AttachedSubnets()) {
+            if ((subnet.network >> 24) != LoopbackFirstOctet) lanSubnets_->push_back(subnet);
+        }
+    }
+    const bool attached = std::any_of(lanSubnets_->begin(), lanSubnets_->end(),
+                                      [address](const Subnet& s) { return s.Contains(address); });
+    return attached && share_.OnLink(address);
 }
 
 SendStatus UdpDatagramSocket::Send(std::uint32_t address, std::uint16_t port,
@@ -167,23 +188,46 @@ SendStatus UdpDatagramSocket::Send(std::uint32_t address, std::uint16_t port,
     to.sin_addr.s_addr = htonl(address);
     // Each place goes out of the same port every time; a full port passes it to the next.
     const std::size_t first = address % ports_.size();
+    // Whether every port's send buffer was full: the datagrams waiting for their addresses to
+    // resolve take room there, and another socket has room of its own.
+    bool buffersFull = true;
     for (std::size_t i = 0; i < ports_.size(); ++i) {
         const int fd = ports_[(first + i) % ports_.size()].fd;
-        int tries = 0;
-        for (;;) {
+        int error = 0;
+        for (int tries = 0; tries < SendTries;) {
             const ssize_t n =
                 ::sendto(fd, bytes.constData(), static_cast<std::size_t>(bytes.size()), 0,
                          reinterpret_cast<const sockaddr*>(&to), sizeof to);
             if (n >= 0) return SendStatus::Sent;
-            if (errno == EINTR) continue;
-            if (IsDeliveryErrno(errno) && ++tries < SendTries) continue;
-            break;
+            error = errno;
+            if (error == EINTR) continue;
+            if (!IsDeliveryErrno(error)) break;
+            if (const int way = WayError(to); way != 0) {
+                return way == ENETUNREACH || way == EHOSTUNREACH ? SendStatus::NoRoute
+                                                                 : SendStatus::Refused;
+            }
+            ++tries;
         }
-        // ENOBUFS is the queue of the device, not of the socket, being full: also worth a retry.
-        if (errno == ENETUNREACH || errno == EHOSTUNREACH) return SendStatus::NoRoute;
-        if (errno != EAGAIN && errno != EWOULDBLOCK && errno != ENOBUFS) return SendStatus::Refused;
+        if (error == EPERM || error == EACCES) return SendStatus::Refused;
+        // Someone else's errors every time, or a full queue: the next port, or later. ENOBUFS is
+        // the queue of the device, not of the socket, being full: also worth a retry.
+        if (!IsDeliveryErrno(error) && error != EAGAIN && error != EWOULDBLOCK && error != ENOBUFS)
+            return SendStatus::Refused;
+        if (error != EAGAIN && error != EWOULDBLOCK) buffersFull = false;
+    }
+    if (buffersFull && static_cast<std::int64_t>(ports_.size()) < MostPorts &&
+        Open(sendBufferBytes_) &&
+        ::sendto(ports_.back().fd, bytes.constData(), static_cast<std::size_t>(bytes.size()), 0,
+                 reinterpret_cast<const sockaddr*>(&to), sizeof to) >= 0) {
+        return SendStatus::Sent;
     }
     return SendStatus::WouldBlock;
+}
+
+int UdpDatagramSocket::WayError(const sockaddr_in& to) const {
+    // Connecting a datagram socket looks up the route as a send does, and reads no pending error.
+    if (wayCheck_ < 0) return 0;
+    return ::connect(wayCheck_, reinterpret_cast<const sockaddr*>(&to), sizeof to) == 0 ? 0 : errno;
 }
 
 bool UdpDatagramSocket::Receive(Datagram* datagram) {
@@ -274,40 +318,23 @@ bool UdpDatagramSocket::ReadErrorQueue(int fd, DeliveryError* error) {
     }
 }
 
-void UdpDatagramSocket::WaitForActivity(int milliseconds) {
-    std::vector<pollfd> waits;
-    for (const Port& port : ports_) waits.push_back({port.fd, POLLIN, 0});
-    ::poll(waits.data(), waits.size(), milliseconds);
-}
-
 bool UdpDatagramSocket::RoomFor(std::uint32_t address) {
-    if (routes_.Classify(address) != RouteKind::OnLink) return true;
-    // An address already held takes no more room.
-    if (onLinkAsks_.count(address) != 0 || !neighbours_->Full()) return true;
-    neighbours_->RefreshIfOlderThan(NeighbourRefreshMilliseconds);
-    return !neighbours_->Full();
+    return share_.RoomFor(address);
 }
 
 void UdpDatagramSocket::AskStarted(std::uint32_t address) {
-    if (routes_.Classify(address) != RouteKind::OnLink) return;
-    neighbours_->Hold(address, this);
-    ++onLinkAsks_[address];
+    if (share_.OnLink(address)) share_.Hold(address, 0);
 }
 
 void UdpDatagramSocket::AskEnded(std::uint32_t address) {
-    const auto open = onLinkAsks_.find(address);
-    if (open == onLinkAsks_.end()) return;
-    neighbours_->Release(address, this);
-    if (--open->second == 0) onLinkAsks_.erase(open);
+    share_.Release(address, 0);
 }
 
 bool UdpDatagramSocket::StillResolving(std::uint32_t address, std::int64_t waited) const {
-    return onLinkAsks_.count(address) != 0 && !neighbours_->Resolved(address) &&
-           waited < resolutionMilliseconds_;
+    return share_.Holds(address) && !share_.Resolved(address) && waited < resolutionMilliseconds_;
 }
 
 void UdpDatagramSocket::NobodyAnswered(std::uint32_t address) {
-    if (onLinkAsks_.count(address) == 0) return;
     learnt_.push_back({address, 0, DeliveryFailure::HostUnreachable});
     // Told from inside whatever read the notices (perhaps this socket's own run): the run hears
     // of it from the event loop.

@@ -2,15 +2,14 @@
 
 #include <QObject>
 #include <deque>
-#include <memory>
-#include <unordered_map>
+#include <optional>
 #include <vector>
 
-#include "net/NeighbourTable.h"
-#include "net/RouteTable.h"
+#include "net/OnLinkShare.h"
 #include "query/DatagramSocket.h"
 
 class QSocketNotifier;
+struct sockaddr_in;
 
 namespace qv {
 
@@ -28,7 +27,7 @@ namespace qv {
 // a few hundred addresses resolve at once, long before the table's share is in use. So the
 // queries go out of as many kernel sockets as the table's share needs; a reply is matched by the
 // place it comes from, whichever of them it reaches.
-class UdpDatagramSocket : public QObject, public DatagramSocket, private NeighbourTable::Holder {
+class UdpDatagramSocket : public QObject, public DatagramSocket {
     Q_OBJECT
 public:
     // What each kernel socket's send buffer is asked to be: as large as allowed, unless a test
@@ -38,8 +37,6 @@ public:
     explicit UdpDatagramSocket(QObject* parent = nullptr, int sendBufferBytes = LargestSendBuffer);
     ~UdpDatagramSocket() override;
 
-    // False when the socket could not be made; every Send then fails.
-    bool IsOpen() const { return !ports_.empty(); }
     // How many kernel sockets the queries go out of.
     int Ports() const { return static_cast<int>(ports_.size()); }
 
@@ -52,17 +49,16 @@ public:
     bool OnTheLink(std::uint32_t address) override;
     bool Receive(Datagram* datagram) override;
     bool ReceiveError(DeliveryError* error) override;
-    void WaitForActivity(int milliseconds) override;
 
     bool RoomFor(std::uint32_t address) override;
     void AskStarted(std::uint32_t address) override;
     void AskEnded(std::uint32_t address) override;
     bool StillResolving(std::uint32_t address, std::int64_t waited) const override;
 
-    const NeighbourTable& Neighbours() const { return *neighbours_; }
+    const NeighbourTable& Neighbours() const { return share_.Neighbours(); }
 
 private:
-    void NobodyAnswered(std::uint32_t address) override;
+    void NobodyAnswered(std::uint32_t address);
     void Notify();
 
     struct Port {
@@ -77,23 +73,31 @@ private:
     // Takes the next report from one kernel socket's error queue that says something about the
     // way to a place.
     static bool ReadErrorQueue(int fd, DeliveryError* error);
+    // The error the kernel's route gives for sending to `to`, 0 when there is a way: whether a
+    // failed send's error was its own.
+    int WayError(const sockaddr_in& to) const;
 
     std::vector<Port> ports_;
     // The broadcasting socket, made at the first broadcast; its answers are read with the rest.
     Port broadcast_;
+    // The subnets of the machine's own interfaces but loopback, read at the first question.
+    std::optional<std::vector<Subnet>> lanSubnets_;
+    // A socket that never sends, connected only to look up routes.
+    int wayCheck_ = -1;
     // Where the next Receive and ReceiveError look first, so no port's datagrams wait behind
     // another's.
     std::size_t readFrom_ = 0;
     std::size_t errorsFrom_ = 0;
-    QSocketNotifier* neighbourNotices_ = nullptr;
+    // Watch the kernel's notices of route and neighbour changes.
+    std::vector<QSocketNotifier*> notices_;
     QByteArray buffer_;
-    RouteTable routes_;
-    std::shared_ptr<NeighbourTable> neighbours_;
-    // Asks open per on-link address: each holds the address in the neighbour table.
-    std::unordered_map<std::uint32_t, int> onLinkAsks_;
+    // Asks to on-link addresses hold room here; asks are not told apart, so all are attempt 0.
+    OnLinkShare share_;
     // Errors learnt from the neighbour table, waiting to be taken.
     std::deque<DeliveryError> learnt_;
     int resolutionMilliseconds_;
+    // What each kernel socket's send buffer is asked to be, for those opened later.
+    int sendBufferBytes_;
 };
 
 }  // namespace qv

@@ -49,7 +49,7 @@ struct Subnet {
 };
 
 // The one UDP socket all queries of a run go out of and all replies come back to, with what the
-// machine knows of the way to each place. Non-blocking: nothing here waits except WaitForActivity.
+// machine knows of the way to each place. Non-blocking: nothing here waits.
 // The defaults suit a socket that knows nothing of the way (a test's fake).
 class DatagramSocket {
 public:
@@ -65,8 +65,6 @@ public:
     virtual bool Receive(Datagram* datagram) = 0;
     // Takes the next delivery error waiting, if any.
     virtual bool ReceiveError(DeliveryError*) { return false; }
-    // Blocks until a datagram or an error is waiting or `milliseconds` have passed.
-    virtual void WaitForActivity(int milliseconds) = 0;
 
     // The attached subnets a broadcast reaches, as the machine's interfaces have them now.
     virtual std::vector<Subnet> BroadcastSubnets() { return {}; }

@@ -8,6 +8,10 @@ namespace {
 
 // Longest sleep between two Pumps, so the host's other work (progress, cancel) keeps moving.
 constexpr int LongestWaitMilliseconds = 50;
+// Longest a Pump goes on sending before it hands the event loop back, whatever the rate, and how
+// many packets it sends between two readings of the clock.
+constexpr int LongestPumpMilliseconds = 10;
+constexpr int PacketsPerClockReading = 64;
 // How often an ask whose place is still resolving looks again, and how often a run waiting for
 // room in the neighbour table asks for it again.
 constexpr int ResolvingRecheckMilliseconds = 250;
@@ -70,8 +74,12 @@ void QueryRun::Pump() {
     RefillBudget(now);
     SendBroadcasts(now);
     EndExpired(now);
+    int steps = 0;
+    auto sliceOver = [&] {
+        return ++steps % PacketsPerClockReading == 0 && clock_() - now >= LongestPumpMilliseconds;
+    };
     while (!resends_.empty()) {
-        if (!MaySend(now)) return;
+        if (sliceOver() || !MaySend(now)) return;
         const std::uint64_t key = resends_.front();
         const auto it = flights_.find(key);
         if (it != flights_.end()) {
@@ -89,7 +97,7 @@ void QueryRun::Pump() {
             Note(QueryPace::Nothing);
             return;
         }
-        if (!MaySend(now) || !StartNextTarget(now)) return;
+        if (sliceOver() || !MaySend(now) || !StartNextTarget(now)) return;
     }
 }
 
@@ -242,6 +250,10 @@ bool QueryRun::SendRequest(std::uint64_t key, std::int64_t now) {
             return false;
         case SendStatus::NoRoute:
         case SendStatus::Refused:
+            // It takes its turn of the pace like a packet that left: a sweep into a network
+            // without a route would otherwise run through its whole range in one Pump, with the
+            // host's event loop (its progress, its Cancel) waiting meanwhile.
+            budget_ -= 1.0;
             ++(status == SendStatus::NoRoute ? counts_.notSentNoRoute : counts_.notSentRefused);
             Finish(key, flight.heard ? QueryOutcome::BadAnswer : QueryOutcome::NoAnswer);
             return true;

@@ -30,6 +30,7 @@ public:
     SendStatus Send(std::uint32_t address, std::uint16_t port, const QByteArray& bytes) override {
         if (full) return SendStatus::WouldBlock;
         sent.push_back({now_, address, port, bytes});
+        if (failAtOnce != SendStatus::Sent) return failAtOnce;
         if (server) {
             for (const QByteArray& reply : server(address, port, bytes)) {
                 waiting.push_back({address, port, reply});
@@ -59,7 +60,6 @@ public:
         errors.pop_front();
         return true;
     }
-    void WaitForActivity(int) override {}
 
     // A link with room for `linkRoom` addresses at once, as the neighbour table gives it; -1 for
     // places that need no room of their own.
@@ -94,6 +94,8 @@ public:
     std::deque<Datagram> waiting;
     std::deque<DeliveryError> errors;
     bool full = false;
+    // What every send comes to at once, when not Sent (recorded in `sent` all the same).
+    SendStatus failAtOnce = SendStatus::Sent;
     int linkRoom = -1;
     std::map<std::uint32_t, int> held;
     std::size_t mostHeld = 0;
@@ -134,17 +136,25 @@ protected:
 };
 
 // The rate the user set, or without one the default ceiling: in any window of a second, at
-// most that many packets plus the 20 ms burst, and not much slower either.
+// most that many packets plus the 20 ms burst, and not much slower either. A send that fails at
+// once (no route, refused) takes its turn like one that left, and is counted by why.
 TEST_F(Run, SendsNoFasterThanTheRateOrTheCeiling) {
     const struct {
         int setting;
         int perSecond;
-    } cases[] = {{200, 200}, {0, DefaultQueryPacketsPerSecond}};
+        SendStatus status;
+    } cases[] = {{200, 200, SendStatus::Sent},
+                 {0, DefaultQueryPacketsPerSecond, SendStatus::Sent},
+                 {200, 200, SendStatus::NoRoute},
+                 {0, DefaultQueryPacketsPerSecond, SendStatus::NoRoute},
+                 {0, DefaultQueryPacketsPerSecond, SendStatus::Refused}};
     for (const auto& c : cases) {
+        SCOPED_TRACE(static_cast<int>(c.status));
         TargetList list;
         const int count = 3 * c.perSecond;
         for (int i = 0; i < count; ++i) list.Add(Host + i, Port, QueryProtocol::Source, 1);
         socket.sent.clear();
+        socket.failAtOnce = c.status;
         run = std::make_unique<QueryRun>(
             socket, list, [this] { return now; }, QuerySettings{c.setting, 1000, 0});
         RunToEnd();
@@ -159,6 +169,10 @@ TEST_F(Run, SendsNoFasterThanTheRateOrTheCeiling) {
         const auto& held = run->Counts().heldBy;
         EXPECT_GT(held[static_cast<int>(c.setting > 0 ? QueryPace::Rate : QueryPace::Ceiling)], 0);
         EXPECT_EQ(held[static_cast<int>(c.setting > 0 ? QueryPace::Ceiling : QueryPace::Rate)], 0);
+        const QueryCounts& counts = run->Counts();
+        EXPECT_EQ(counts.sent, c.status == SendStatus::Sent ? count : 0);
+        EXPECT_EQ(counts.notSentNoRoute, c.status == SendStatus::NoRoute ? count : 0);
+        EXPECT_EQ(counts.notSentRefused, c.status == SendStatus::Refused ? count : 0);
     }
 }
 

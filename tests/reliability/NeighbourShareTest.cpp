@@ -3,6 +3,7 @@
 #include "net/EpollProbeSet.h"
 #include "net/NeighbourTable.h"
 #include "net/RouteTable.h"
+#include "scanner/IPv4Text.h"
 
 namespace qv {
 namespace {

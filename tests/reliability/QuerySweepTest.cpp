@@ -29,6 +29,10 @@ using test::InNamespace;
 using test::NetLab;
 
 constexpr std::uint16_t GamePort = 27015;
+// On the link the Source engine's games are also asked on the LAN ports, 27015 to 27020, the
+// game's own among them; each is broadcast too, once and once again, in the link's subnet.
+constexpr std::int64_t LanAsks = 6;
+constexpr std::int64_t LanBroadcasts = 2 * LanAsks;
 
 struct SweepResult {
     std::set<QString> found;  // addresses listed, with the server's own name checked
@@ -178,8 +182,10 @@ TEST_P(QuerySweepOnEmptyLink, KeepsWithinTheNeighbourShareAndAsksEachPlaceOnce) 
     EXPECT_GT(r.peakOnLink, r.onLinkAllowance * 3 / 4)
         << "the share was hardly used, with " << r.ports << " sockets";
     const std::int64_t addresses = blocks * 256;
-    EXPECT_EQ(r.counts.sent, addresses) << "an ask to a place nobody answers was repeated";
-    EXPECT_EQ(r.counts.noServer, addresses - static_cast<std::int64_t>(expected.size()));
+    EXPECT_EQ(r.counts.sent, addresses * LanAsks + LanBroadcasts)
+        << "an ask to a place nobody answers was repeated";
+    // Every ask but the servers' answered ones ends on the link's word, or the servers' hosts'.
+    EXPECT_EQ(r.counts.noServer, addresses * LanAsks - static_cast<std::int64_t>(expected.size()));
 }
 
 INSTANTIATE_TEST_SUITE_P(SendBuffers, QuerySweepOnEmptyLink,
@@ -191,7 +197,7 @@ INSTANTIATE_TEST_SUITE_P(SendBuffers, QuerySweepOnEmptyLink,
                          });
 
 // A link full of hosts that are up and run no server: each answers the ask with the ICMP port
-// unreachable, which ends it at once; one ask each, and nothing left to wait for.
+// unreachable, which ends it at once; one ask each per port, and nothing left to wait for.
 TEST_F(QuerySweep, HostsWithoutAServerEndTheirAsksAtOnce) {
     std::vector<QString> hosts;
     for (int i = 1; i <= 254; ++i) hosts.push_back(QStringLiteral("10.231.1.%1").arg(i));
@@ -206,8 +212,8 @@ TEST_F(QuerySweep, HostsWithoutAServerEndTheirAsksAtOnce) {
 
     const SweepResult r = Sweep(QStringLiteral("10.231.1.1"), QStringLiteral("10.231.1.254"));
     EXPECT_EQ(r.found, std::set<QString>{QStringLiteral("10.231.1.77")});
-    EXPECT_EQ(r.counts.sent, 254) << "one ask to each host";
-    EXPECT_EQ(r.counts.noServer, 253);
+    EXPECT_EQ(r.counts.sent, 254 * LanAsks + LanBroadcasts) << "one ask to each host and port";
+    EXPECT_EQ(r.counts.noServer, 254 * LanAsks - 1);
     EXPECT_EQ(r.counts.noAnswer, 0);
 }
 

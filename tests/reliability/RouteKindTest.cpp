@@ -6,6 +6,7 @@
 #include "NetLab.h"
 #include "net/EpollProbeSet.h"
 #include "net/RouteTable.h"
+#include "scanner/IPv4Text.h"
 
 namespace qv {
 namespace {

@@ -56,11 +56,17 @@ TEST(EpollProbeSet, RefusedProbeRaisesNothingAndGivesItsDescriptorBack) {
     EXPECT_TRUE(set.Exists(1));
 }
 
+// No address, no port, or an address no server can be at (this network, multicast, the reserved
+// block and the broadcast address): no socket is made, and the element keeps its tag until it is
+// unloaded, as the sweep needs.
 TEST(EpollProbeSet, InvalidHostsAndPortsStartNothing) {
     const std::pair<const char*, const char*> cases[] = {
-        {"127.0.0.300", "80"}, {"-1.0.0.1", "80"}, {"127.0.0", "80"},   {"127.0.0.1.1", "80"},
-        {"localhost", "80"},   {"", "80"},         {"127.0.0.1", "0"},  {"127.0.0.1", "65536"},
-        {"127.0.0.1", "abc"},  {"127.0.0.1", ""},  {"127.0.0.1", "-5"}, {"1 27.0.0.1", "80"},
+        {"127.0.0.300", "80"},     {"-1.0.0.1", "80"},     {"127.0.0", "80"},
+        {"127.0.0.1.1", "80"},     {"localhost", "80"},    {"", "80"},
+        {"127.0.0.1", "0"},        {"127.0.0.1", "65536"}, {"127.0.0.1", "abc"},
+        {"127.0.0.1", ""},         {"127.0.0.1", "-5"},    {"1 27.0.0.1", "80"},
+        {"0.0.0.0", "80"},         {"0.1.2.3", "80"},      {"224.0.0.1", "80"},
+        {"239.255.255.250", "80"}, {"240.0.0.1", "80"},    {"255.255.255.255", "80"},
     };
     EpollProbeSet set;
     int events = 0;
@@ -69,10 +75,16 @@ TEST(EpollProbeSet, InvalidHostsAndPortsStartNothing) {
     for (const auto& [host, port] : cases) {
         set.Load(++k);
         set.Connect(k, host, port);
+        set.SetTag(k, QStringLiteral("Counter Strike|%1").arg(k));
         EXPECT_EQ(set.AttemptsInFlight(), 0) << host << ":" << port;
     }
     QCoreApplication::processEvents();
     EXPECT_EQ(events, 0);
+    for (ProbeIndex i = 1; i <= k; ++i) {
+        EXPECT_TRUE(set.Exists(i));
+        EXPECT_EQ(set.Tag(i), QStringLiteral("Counter Strike|%1").arg(i));
+        EXPECT_EQ(set.RemoteHostIP(i), "");
+    }
 }
 
 TEST(EpollProbeSet, IndicesAndDestroyedElements) {
