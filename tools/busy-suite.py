@@ -16,12 +16,14 @@ the quiet machine.
 
 This is a benchmark, not a test: it is in neither ctest nor setup.sh. It runs every test, the
 package test (ctest -R PackageInstall) included, whose first run builds a fresh Debian root. Each
-run's whole ctest output is kept in --log-dir (default BUILD_DIR/Testing/busy-suite).
+run's ctest output goes to run-N.log in --log-dir (default BUILD_DIR/Testing/busy-suite) as it
+comes, and every test's own output, the passed ones' figures included, to run-N.all-output.log.
 """
 
 import argparse
 import os
 import re
+import shutil
 import signal
 import subprocess
 import sys
@@ -131,9 +133,11 @@ def parse_ctest(output):
     names = []
     tail = output[output.find("The following tests FAILED:"):] if failed else ""
     for line in tail.splitlines()[1:]:
-        match = re.match(r"\s+\d+ - (\S+) \((.+)\)", line)
+        # "	352 - Suite/Test.Case/Param  # GetParam() = 8 (Failed)": the name, less the comment.
+        match = re.match(r"\s+\d+ - (.+) \(([^()]+)\)\s*$", line)
         if match:
-            names.append("%s (%s)" % match.groups())
+            name, why = match.groups()
+            names.append(name.split("  #")[0] + ("" if why == "Failed" else " (%s)" % why))
     return total - failed, failed, total, names
 
 
@@ -141,12 +145,16 @@ def run_suite(number, args, log_dir):
     log_path = os.path.join(log_dir, "run-%d.log" % number)
     command = ["ctest", "-j%d" % args.jobs, "--output-on-failure"] + args.ctest_args.split()
     started = time.monotonic()
+    # Straight into the log, so that a long run can be followed with tail -f.
     with LoadSampler() as load, open(log_path, "w") as log:
-        result = subprocess.run(command, cwd=args.build_dir, stdout=subprocess.PIPE,
-                                stderr=subprocess.STDOUT, text=True, errors="replace")
-        log.write(result.stdout)
+        result = subprocess.run(command, cwd=args.build_dir, stdout=log, stderr=subprocess.STDOUT)
     wall = time.monotonic() - started
-    passed, failed, total, names = parse_ctest(result.stdout)
+    # ctest's own log holds the output of the tests that passed too: their figures.
+    full = os.path.join(args.build_dir, "Testing", "Temporary", "LastTest.log")
+    if os.path.exists(full):
+        shutil.copyfile(full, os.path.join(log_dir, "run-%d.all-output.log" % number))
+    with open(log_path, errors="replace") as log:
+        passed, failed, total, names = parse_ctest(log.read())
     return {"run": number, "wall": wall, "load_mean": load.mean(), "load_peak": load.peak(),
             "passed": passed, "failed": failed, "total": total, "names": names,
             "status": result.returncode, "log": log_path}
