@@ -15,7 +15,7 @@ build=$(readlink -f "$1")
 version=$2
 work=$(mktemp -d)
 root=$work/root
-# shellcheck source=FreshRoot.sh
+# shellcheck source=SCRIPTDIR/FreshRoot.sh
 source "$here/FreshRoot.sh"
 cleanup() {
     unmount_below "$work"
