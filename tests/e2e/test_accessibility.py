@@ -187,7 +187,8 @@ class LongScan(unittest.TestCase):
         label = window.progress()
         took["label read"] = time.monotonic() - started
         session.log("during a scan: " + ", ".join(
-            "%s %.0f ms (bound %.0f)" % (what, 1000 * seconds, 1000 * limits.get(what, 0))
+            "%s %.0f ms" % (what, 1000 * seconds) + (
+                " (bound %.0f)" % (1000 * limits[what]) if what in limits else "")
             for what, seconds in took.items()))
         for what, limit in limits.items():
             self.assertLess(took[what], limit, what)
