@@ -15,7 +15,7 @@ first use. --load spin runs --jobs busy loops instead (no compiler needed); --lo
 the quiet machine.
 
 This is a benchmark, not a test: it is in neither ctest nor setup.sh. It runs every test, the
-package test (ctest -R PackageInstall) included, whose first run builds a fresh Debian root. Each
+package test included (PackageFreshRoot builds its Debian root the first time, for minutes). Each
 run's ctest output goes to run-N.log in --log-dir (default BUILD_DIR/Testing/busy-suite) as it
 comes, and every test's own output, the passed ones' figures included, to run-N.all-output.log.
 """
@@ -161,7 +161,8 @@ def run_suite(number, args, log_dir):
 
 
 def main():
-    parser = argparse.ArgumentParser(description=__doc__.split("\n\n")[0])
+    parser = argparse.ArgumentParser(description=__doc__,
+                                     formatter_class=argparse.RawDescriptionHelpFormatter)
     parser.add_argument("--build-dir", default=os.path.join(SOURCE, "build"))
     parser.add_argument("--runs", type=int, default=3)
     parser.add_argument("--jobs", type=int, default=2, help="ctest -j, and the load's width")
