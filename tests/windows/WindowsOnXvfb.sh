@@ -50,8 +50,13 @@ fi
 QUORVALINTH_LOCAL_ADDRESS=127.0.1.1 "$program" >/dev/null 2>&1 &
 app_pid=$!
 
-window=$(timeout 30 xdotool search --sync --onlyvisible --name '^Quorvalinth v0\.5\.18$' | head -n1)
-[[ -n $window ]] || fail "main window not found"
+# Only once it is mapped: its place is then the one the window manager gave it. A search can die of
+# an X error when a window it looks at (the splash) goes away meanwhile: search again.
+main_window_mapped() {
+    window=$(xdotool search --onlyvisible --name '^Quorvalinth v0\.5\.18$' 2>/dev/null | head -n1)
+    [[ -n $window ]]
+}
+eventually main_window_mapped || fail "main window not found"
 
 geometry() {
     eval "$(xdotool getwindowgeometry --shell "$window")"
