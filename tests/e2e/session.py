@@ -27,6 +27,15 @@ SCREEN_WIDTH, SCREEN_HEIGHT = 1024, 768
 MAIN_CAPTION = "Quorvalinth v" + os.environ.get("QUORVALINTH_VERSION", "")
 # The address the program takes as its own, so that the range it suggests stays on loopback.
 LOCAL_ADDRESS = "127.0.1.1"
+# How long the program may take to show what an input should bring: a tick, a text, a move, a
+# menu. The suite shares the machine's cores with other work, and then a few milliseconds' answer
+# can take seconds. Only a test that fails waits this long; one that passes goes on as soon as its
+# condition holds.
+SETTLE = 20
+# The close glyph ends the program at once: without waiting for the connection attempts in flight,
+# which give up after five seconds. Half of that keeps the two apart on a loaded machine too, where
+# ending Qt and its connections to the buses alone can take a second.
+CLOSE_LIMIT = 2.5
 
 
 def wait_until(predicate, timeout, interval=0.01):
@@ -132,7 +141,7 @@ class Session:
         self._output.seek(0)
         return self._output.read().decode(errors="replace")[-limit:]
 
-    def main_window_id(self, timeout=20):
+    def main_window_id(self, timeout=SETTLE):
         def search():
             found = subprocess.run(["xdotool", "search", "--onlyvisible", "--name",
                                     "^%s$" % MAIN_CAPTION.replace(".", r"\.")],
@@ -190,6 +199,28 @@ class Session:
 
     def click_at(self, x, y, button=1):
         self.xdotool("mousemove", x, y, "click", button)
+
+    def press_for_drag(self, button, system_move):
+        """Presses `button` where the pointer is, to drag the window. With `system_move` the press
+        hands the drag to the window manager: it takes the pointer, with a cursor of its own, once
+        the program has handled the press, and counts the travel from where the pointer is then.
+        Travel sent before that would be lost on a busy machine, so this waits for that cursor.
+        Otherwise the program follows the pointer itself, event by event, and nothing needs waiting.
+        Returns what release_drag needs."""
+        cursor = self.display.cursor_name()
+        self.xdotool("mousedown", button)
+        if system_move and not wait_until(lambda: self.display.cursor_name() != cursor, SETTLE):
+            raise AssertionError("the window manager did not take the pointer for a move")
+        return button, system_move, cursor
+
+    def release_drag(self, pressed):
+        """Releases the drag's button; after a window manager's move, waits until the manager has
+        seen the release and given the pointer back, so that later pointer travel is the program's
+        again."""
+        button, system_move, cursor = pressed
+        self.xdotool("mouseup", button)
+        if system_move and not wait_until(lambda: self.display.cursor_name() == cursor, SETTLE):
+            raise AssertionError("the window manager's move went on after the release")
 
     def window_geometry(self, window):
         out = subprocess.run(["xdotool", "getwindowgeometry", "--shell", window],

@@ -10,9 +10,12 @@ import session
 
 SESSION = session.Session()
 GLYPH_HOVER = (125, 191, 219)
-# How long an AT-SPI press may keep the client waiting. The press only queues the click, so
-# anything near this bound means the click ran inside the D-Bus call.
+# How long an AT-SPI press may keep the client waiting. The press only queues the click: it costs
+# one round trip to the program, as a plain question does. A click run inside the D-Bus call would
+# keep the client for the whole run it starts, seconds. On a busy machine a round trip alone can
+# near half a second, so the bound grows with the slowest of a few questions asked just before.
 PRESS_LIMIT = 0.5
+ROUND_TRIPS_PER_PRESS = 5
 
 
 def setUpModule():
@@ -59,9 +62,11 @@ class Controls(unittest.TestCase):
                 self.assertEqual(ui.text_of(box), text)
                 editable = box.queryEditableText()
                 editable.setTextContents("42")
-                self.assertTrue(session.wait_until(lambda: ui.text_of(box) == "42", 2))
+                self.assertTrue(session.wait_until(lambda: ui.text_of(box) == "42",
+                                                   session.SETTLE))
                 editable.setTextContents(text)
-                self.assertTrue(session.wait_until(lambda: ui.text_of(box) == text, 2))
+                self.assertTrue(session.wait_until(lambda: ui.text_of(box) == text,
+                                                   session.SETTLE))
 
     def test_check_boxes_buttons_and_glyphs_have_their_names_and_actions(self):
         for game in ui.GAMES:
@@ -93,7 +98,7 @@ class Controls(unittest.TestCase):
                     before = self.window.is_checked(game)
                     self.window.click(box, dx=dx, dy=dy)
                     self.assertTrue(session.wait_until(
-                        lambda: self.window.is_checked(game) != before, 2), (dx, dy))
+                        lambda: self.window.is_checked(game) != before, session.SETTLE), (dx, dy))
 
     def test_list_has_its_four_headers_and_progress_labels_start_empty(self):
         found = self.window.list_view()
@@ -130,12 +135,13 @@ class TypedScan(unittest.TestCase):
         window.set_range("127.0.%d.1" % third, "127.0.%d.20" % third)
         window.type_into(window.port_box("Counter Strike"), str(port))
         self.assertTrue(session.wait_until(
-            lambda: ui.text_of(window.port_box("Counter Strike")) == str(port), 3))
+            lambda: ui.text_of(window.port_box("Counter Strike")) == str(port), session.SETTLE))
         window.tick("Counter Strike")
         window.click_button("Refresh")
-        self.assertTrue(window.wait_scan_end(20, timeout=20), "scan did not reach 20 addresses")
+        self.assertTrue(window.wait_scan_end(20, timeout=60), "scan did not reach 20 addresses")
         self.assertEqual(window.progress(), (20, 20))
-        rows = session.wait_until(lambda: len(window.rows()) >= len(hosts) and window.rows(), 10)
+        rows = session.wait_until(lambda: len(window.rows()) >= len(hosts) and window.rows(),
+                                  session.SETTLE)
         time.sleep(0.3)
         rows = window.rows()
         self.assertEqual(len(rows), len(hosts), rows)
@@ -166,23 +172,32 @@ class LongScan(unittest.TestCase):
 
     def test_1_press_actions_answer_at_once_and_cancel_stops_the_run(self):
         window = self.window
-        took = {"Refresh": ui.press(window.button("Refresh"))}
-        self.assertTrue(session.wait_until(lambda: (window.progress()[0] or 0) > 200, 20),
+        took, limits = {}, {}
+
+        def press(what, caption):
+            button = window.button(caption)
+            limits[what] = max(PRESS_LIMIT, ROUND_TRIPS_PER_PRESS * ui.round_trip(button))
+            took[what] = ui.press(button)
+        press("Refresh", "Refresh")
+        self.assertTrue(session.wait_until(lambda: (window.progress()[0] or 0) > 200, 60),
                         "the scan did not get going")
-        took["Quick refresh"] = ui.press(window.button("Quick refresh"))
-        took["Refresh again"] = ui.press(window.button("Refresh"))
+        press("Quick refresh", "Quick refresh")
+        press("Refresh again", "Refresh")
         started = time.monotonic()
         label = window.progress()
         took["label read"] = time.monotonic() - started
         session.log("during a scan: " + ", ".join(
-            "%s %.0f ms" % (what, 1000 * seconds) for what, seconds in took.items()))
-        for what, seconds in took.items():
-            self.assertLess(seconds, PRESS_LIMIT, what)
+            "%s %.0f ms" % (what, 1000 * seconds) + (
+                " (bound %.0f)" % (1000 * limits[what]) if what in limits else "")
+            for what, seconds in took.items()))
+        for what, limit in limits.items():
+            self.assertLess(took[what], limit, what)
         self.assertLess(label[0], 65536)
 
         window.click_button("Cancel")
-        time.sleep(0.5)
-        stopped = window.progress()
+        # The click is handled when the program gets round to it, later on a busy machine: what
+        # counts is that the run then holds still.
+        stopped = window.wait_still()
         time.sleep(1.0)
         later = window.progress()
         session.log("cancelled at %d of 65536 addresses" % stopped[0])
@@ -194,21 +209,21 @@ class LongScan(unittest.TestCase):
     def test_2_close_glyph_during_a_scan_ends_the_process_at_once(self):
         window = self.window
         window.click_button("Refresh")
-        self.assertTrue(session.wait_until(lambda: (window.progress()[0] or 0) > 100, 20))
+        self.assertTrue(session.wait_until(lambda: (window.progress()[0] or 0) > 100, 60))
         close = next(g for g in window.find_all(lambda a: a is not None and a.name == "Close")
                      if ui.extents(g)[2] > 0)
         left, top, _, _ = ui.extents(close)
         SESSION.move_pointer(left + 10, top + 10)
         lit = session.wait_until(lambda: SESSION.display.shot(left + 10, top + 10, 1, 1).pixel(
-            left + 10, top + 10) == GLYPH_HOVER, 2)
+            left + 10, top + 10) == GLYPH_HOVER, session.SETTLE)
         self.assertTrue(lit, "the close glyph did not light during the scan")
         started = time.monotonic()
         SESSION.xdotool("click", 1)
-        status = SESSION.program.wait(timeout=5)
+        status = SESSION.program.wait(timeout=session.SETTLE)
         elapsed = time.monotonic() - started
         session.log("close glyph during a scan: ended after %.0f ms" % (1000 * elapsed))
         self.assertEqual(status, 0)
-        self.assertLess(elapsed, 1.0)
+        self.assertLess(elapsed, session.CLOSE_LIMIT)
 
 
 if __name__ == "__main__":

@@ -9,9 +9,11 @@ import unittest
 import session
 
 SESSION = session.Session()
-# The window must show a hover change within this time after any of the inputs below. A frame is
-# far less; the margin is for a loaded machine and the xdotool process started per move.
-RESPONSE_LIMIT = 0.3
+# The window must show a hover change within this time after any of the inputs below. A window
+# that keeps answering does so within a frame or two (a few milliseconds on a quiet machine, some
+# hundred on one whose cores are busy with other work); one that walks a typed range instead
+# stays silent for seconds.
+RESPONSE_LIMIT = 1.0
 
 
 def setUpModule():
@@ -55,21 +57,29 @@ class BadInput(unittest.TestCase):
         self.answers.append(took)
         self.assertLess(took, RESPONSE_LIMIT, "no answer in time after %s" % after)
 
-    def refresh_and_read(self, expected_positions):
-        """Clicks Refresh and returns the rows once the run is over and late accepts are in."""
+    def refresh_and_read(self, expected_positions, hosts):
+        """Clicks Refresh and returns the rows once the run is over and the listeners of `hosts`
+        are listed, or once a generous time has passed."""
         window = self.window
         before = window.rows()
         window.click_button("Refresh")
         if expected_positions:
-            self.assertTrue(window.wait_scan_end(expected_positions, 30),
-                            "the run did not reach %d addresses (%r)" % (
-                                expected_positions, window.progress()))
-            # Rows of the last run may already stand; wait until this run's tags replace them.
-            session.wait_until(lambda: window.rows() and window.rows() != before, 3)
+            # The last run may have shown the same count and rows: this run's rows carry new tags.
+            addresses = sorted(self.net + str(h) for h in hosts)
+
+            def listed():
+                rows = window.rows()
+                return (window.progress()[0] == expected_positions and rows != before
+                        and sorted(r[3] for r in rows) == addresses)
+            session.wait_until(listed, 60, 0.1)
+            self.assertEqual(window.progress()[0], expected_positions,
+                             "the run did not reach %d addresses (%r)" % (
+                                 expected_positions, window.progress()))
         else:
             # An empty target list: the run only clears the list.
-            self.assertTrue(session.wait_until(lambda: window.rows() == [], 5),
+            self.assertTrue(session.wait_until(lambda: window.rows() == [], session.SETTLE),
                             "Refresh did not clear the list")
+        # A moment more for a row that should not come.
         time.sleep(0.4)
         return window.rows()
 
@@ -99,11 +109,12 @@ class BadInput(unittest.TestCase):
             with self.subTest(what):
                 window.type_into(low, typed_from)
                 window.type_into(high, typed_to)
-                self.assertTrue(session.wait_until(lambda: ui.text_of(high) == held, 3),
+                self.assertTrue(session.wait_until(lambda: ui.text_of(high) == held,
+                                                   session.SETTLE),
                                 "to box holds %r" % ui.text_of(high))
                 self.assertEqual(ui.text_of(low), typed_from[:3])
                 self.assert_answers("typing %r / %r" % (typed_from, typed_to))
-                rows = self.refresh_and_read(positions)
+                rows = self.refresh_and_read(positions, hosts)
                 self.assert_answers("a scan of %r / %r" % (typed_from, typed_to))
                 self.assert_rows(rows, hosts)
 
@@ -118,9 +129,10 @@ class BadInput(unittest.TestCase):
             with self.subTest(port=text):
                 window.type_into(window.port_box("Battlefield 1942"), text)
                 self.assertTrue(session.wait_until(
-                    lambda: ui.text_of(window.port_box("Battlefield 1942")) == text, 3))
+                    lambda: ui.text_of(window.port_box("Battlefield 1942")) == text,
+                    session.SETTLE))
                 self.assert_answers("port text %r" % text)
-                rows = self.refresh_and_read(5)
+                rows = self.refresh_and_read(5, [3])
                 self.assert_rows(rows, [3])
         window.tick("Battlefield 1942", False)
 

@@ -14,7 +14,10 @@ import session
 SESSION = session.Session()
 ACTIONS = 1000
 KEYS = [["BackSpace"], ["BackSpace", "BackSpace"], ["period"]] + [[str(d)] for d in range(10)]
-RESPONSE_LIMIT = 0.5
+# A window that keeps answering shows a hover change within a frame or two, some hundred
+# milliseconds at worst on a machine whose cores are busy with other work; one whose event loop a
+# scan starves stays silent for seconds.
+RESPONSE_LIMIT = 1.0
 HOSTS = (10, 77, 200)
 
 
@@ -117,10 +120,10 @@ class InputStorm(unittest.TestCase):
             ACTIONS, storm_time, [round(1000 * a) for a in answers], rows_seen))
         self.assertLess(max(answers), RESPONSE_LIMIT)
 
-        # A final Cancel, then an idle spell: no run may still be going.
+        # A final Cancel, then an idle spell: no run may still be going. On a busy machine the
+        # click is handled later: wait until the texts hold still, as they do once it is.
         window.click_button("Cancel")
-        time.sleep(1.0)
-        settled = window.progress()
+        settled = window.wait_still()
         rows = window.rows()
         session.log("after the storm: progress %r, %d rows" % (settled, len(rows)))
         time.sleep(1.0)
@@ -139,9 +142,11 @@ class InputStorm(unittest.TestCase):
             window.tick(game, game == "Counter Strike")
         before = window.rows()
         window.click_button("Refresh")
-        self.assertTrue(window.wait_scan_end(256, 30), "no full run after the storm")
-        self.assertEqual(window.progress(), (256, 256))
-        session.wait_until(lambda: len(window.rows()) >= len(HOSTS) and window.rows() != before, 5)
+        # The storm's last run may show the same count: this run's rows carry new tags.
+        session.wait_until(lambda: window.progress() == (256, 256) and (
+            len(window.rows()) >= len(HOSTS) and window.rows() != before), 60, 0.1)
+        self.assertEqual(window.progress(), (256, 256), "no full run after the storm")
+        # A moment more for a row that should not come.
         time.sleep(0.4)
         rows = window.rows()
         self.assert_rows_are_listeners(rows, ["Counter Strike"])

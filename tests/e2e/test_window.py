@@ -210,15 +210,17 @@ class StartUp(unittest.TestCase):
                 x, y, _, _ = SESSION.window_geometry(window_id)
                 px, py = point(x, y)
                 SESSION.move_pointer(px, py)
-                time.sleep(0.05)
-                SESSION.xdotool("mousedown", button)
+                # Under a window manager the left button's drag is the manager's own move.
+                system_move = moves and button == 1 and bool(SESSION.window_manager)
+                pressed = SESSION.press_for_drag(button, system_move)
                 for step in (1, 2, 3):
                     SESSION.move_pointer(px + travel[0] * step // 3, py + travel[1] * step // 3)
                     time.sleep(0.05)
-                SESSION.xdotool("mouseup", button)
+                SESSION.release_drag(pressed)
                 expected = (x + travel[0], y + travel[1]) if moves else (x, y)
                 session.wait_until(
-                    lambda: SESSION.window_geometry(window_id)[:2] == expected, 2, 0.05)
+                    lambda: SESSION.window_geometry(window_id)[:2] == expected, session.SETTLE,
+                    0.05)
                 time.sleep(0.15)
                 self.assertEqual(SESSION.window_geometry(window_id)[:2], expected)
                 # With the button up the pointer goes on: the window stays where the drag left
@@ -245,15 +247,18 @@ class StartUp(unittest.TestCase):
                 def colour():
                     return display.shot(left + gx, top + gy, 1, 1).pixel(left + gx, top + gy)
                 SESSION.move_pointer(*background)
-                self.assertTrue(session.wait_until(lambda: colour() == GLYPH_NORMAL, 2),
+                self.assertTrue(session.wait_until(lambda: colour() == GLYPH_NORMAL,
+                                                   session.SETTLE),
                                 "%s glyph is %s over the background" % (name, colour()))
                 started = time.monotonic()
                 SESSION.move_pointer(left + gx, top + gy)
-                self.assertTrue(session.wait_until(lambda: colour() == GLYPH_HOVER, 2, 0.002),
+                self.assertTrue(session.wait_until(lambda: colour() == GLYPH_HOVER,
+                                                   session.SETTLE, 0.002),
                                 "%s glyph is %s under the pointer" % (name, colour()))
                 session.log("%s glyph lit after %.0f ms" % (name, 1000 * (time.monotonic() - started)))
                 SESSION.move_pointer(*background)
-                self.assertTrue(session.wait_until(lambda: colour() == GLYPH_NORMAL, 2),
+                self.assertTrue(session.wait_until(lambda: colour() == GLYPH_NORMAL,
+                                                   session.SETTLE),
                                 "%s glyph stays %s back on the background" % (name, colour()))
 
 
@@ -281,7 +286,7 @@ class Keys(unittest.TestCase):
         refresh = window.button("Refresh")
         refresh.queryComponent().grabFocus()
         self.assertTrue(session.wait_until(
-            lambda: refresh.getState().contains(ui.pyatspi.STATE_FOCUSED), 3))
+            lambda: refresh.getState().contains(ui.pyatspi.STATE_FOCUSED), session.SETTLE))
         for between in ("comma", "exclam", "KP_Add", "Menu"):
             with self.subTest(between):
                 SESSION.xdotool("keydown", "Return", "keydown", between, "keyup", "Return",
@@ -290,7 +295,7 @@ class Keys(unittest.TestCase):
                 self.assertEqual(window.progress_labels(), ["", ""], "Refresh was clicked")
         # The same key pressed and released does click it, so the test sees a click.
         SESSION.xdotool("key", "Return")
-        self.assertTrue(window.wait_scan_end(2, timeout=5), window.progress_labels())
+        self.assertTrue(window.wait_scan_end(2, timeout=session.SETTLE), window.progress_labels())
 
 
 class CloseGlyph(unittest.TestCase):
@@ -303,15 +308,15 @@ class CloseGlyph(unittest.TestCase):
         SESSION.move_pointer(left + 4, top + 4)
         SESSION.move_pointer(left + 10, top + 10)
         lit = session.wait_until(lambda: SESSION.display.shot(left + 10, top + 10, 1, 1).pixel(
-            left + 10, top + 10) == GLYPH_HOVER, 2)
+            left + 10, top + 10) == GLYPH_HOVER, session.SETTLE)
         self.assertTrue(lit, "the close glyph did not light")
         started = time.monotonic()
         SESSION.xdotool("click", 1)
-        status = program.wait(timeout=5)
+        status = program.wait(timeout=session.SETTLE)
         elapsed = time.monotonic() - started
         session.log("close glyph: process ended %.0f ms after the click" % (1000 * elapsed))
         self.assertEqual(status, 0)
-        self.assertLess(elapsed, 1.0)
+        self.assertLess(elapsed, session.CLOSE_LIMIT)
 
 
 if __name__ == "__main__":

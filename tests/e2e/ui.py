@@ -48,6 +48,17 @@ def press(accessible):
     return time.monotonic() - started
 
 
+def round_trip(accessible, count=3):
+    """The slowest of `count` questions the program must answer itself (an accessible's extents,
+    which no client keeps): what one round trip costs right now on this machine."""
+    slowest = 0.0
+    for _ in range(count):
+        started = time.monotonic()
+        extents(accessible)
+        slowest = max(slowest, time.monotonic() - started)
+    return slowest
+
+
 def text_of(accessible):
     return accessible.queryText().getText(0, -1)
 
@@ -84,7 +95,7 @@ class MenuWatcher:
         self._pump()
         self._shown = []
 
-    def wait(self, timeout=5):
+    def wait(self, timeout=session.SETTLE):
         deadline = time.monotonic() + timeout
         while not self._shown and time.monotonic() < deadline:
             self._pump()
@@ -102,7 +113,7 @@ _menu_watcher = None
 
 
 class MainWindow:
-    def __init__(self, sess, timeout=20):
+    def __init__(self, sess, timeout=session.SETTLE):
         self.session = sess
         self.app = session.wait_until(self._find_app, timeout, 0.1)
         if self.app is None:
@@ -112,7 +123,18 @@ class MainWindow:
             lambda: self._first(self.app, lambda a: a.name == session.MAIN_CAPTION), timeout, 0.1)
         if self.frame is None:
             raise RuntimeError("the main window did not appear on the accessibility bus")
+        # The window is on the bus once the program has shown it, which is before the X server
+        # has mapped it; under a window manager, before the manager has framed, placed and mapped
+        # it. A click sent before then lands on whatever lies below, and a busy machine makes that
+        # gap long enough to matter: wait until the window is on the screen where the program
+        # says it is.
+        if not session.wait_until(self._on_screen, timeout, 0.1):
+            raise RuntimeError("the main window is not on the screen where AT-SPI places it")
         self._cache = {}
+
+    def _on_screen(self):
+        window = self.session.main_window_id(timeout=0)
+        return window is not None and self.session.window_geometry(window) == extents(self.frame)
 
     @staticmethod
     def _find_app():
@@ -206,7 +228,8 @@ class MainWindow:
                     box.queryEditableText().setTextContents(octet)
         expected = start.split(".") + end.split(".")
         got = session.wait_until(
-            lambda: [text_of(self.find(n, "text")) for n in FROM_BOXES + TO_BOXES] == expected, 5)
+            lambda: [text_of(self.find(n, "text")) for n in FROM_BOXES + TO_BOXES] == expected,
+            session.SETTLE)
         if not got:
             raise AssertionError("range boxes hold %r, not %r" % (
                 [text_of(self.find(n, "text")) for n in FROM_BOXES + TO_BOXES], expected))
@@ -215,7 +238,7 @@ class MainWindow:
         if self.is_checked(game) != ticked:
             # The port box covers the right end of the check box: aim at the tick mark.
             self.click(self.check_box(game), dx=8)
-        if not session.wait_until(lambda: self.is_checked(game) == ticked, 3):
+        if not session.wait_until(lambda: self.is_checked(game) == ticked, session.SETTLE):
             raise AssertionError("%s did not become %s" % (game, "ticked" if ticked else "clear"))
 
     def click_button(self, caption):
@@ -279,3 +302,17 @@ class MainWindow:
     def wait_scan_end(self, expected_scanned, timeout=60):
         """Waits until the scanned count reaches `expected_scanned` and holds still."""
         return session.wait_until(lambda: self.progress()[0] == expected_scanned, timeout, 0.1)
+
+    def wait_still(self, hold=1.0, timeout=session.SETTLE):
+        """Waits until the progress texts stay the same for `hold` seconds, and returns them then:
+        after a Cancel, once the program has handled the click. A run that goes on never holds
+        still before its end."""
+        last = [self.progress(), time.monotonic()]
+
+        def held():
+            now = self.progress()
+            if now != last[0]:
+                last[:] = [now, time.monotonic()]
+            return time.monotonic() - last[1] >= hold
+        session.wait_until(held, timeout, 0.1)
+        return last[0]

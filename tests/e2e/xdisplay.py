@@ -9,6 +9,7 @@ import ctypes.util
 _x11 = ctypes.CDLL(ctypes.util.find_library("X11") or "libX11.so.6")
 _xext = ctypes.CDLL(ctypes.util.find_library("Xext") or "libXext.so.6")
 _xtst = ctypes.CDLL(ctypes.util.find_library("Xtst") or "libXtst.so.6")
+_xfixes = ctypes.CDLL(ctypes.util.find_library("Xfixes") or "libXfixes.so.3")
 
 _ulong = ctypes.c_ulong
 _x11.XOpenDisplay.restype = ctypes.c_void_p
@@ -81,6 +82,18 @@ class _XRectangle(ctypes.Structure):
                 ("width", ctypes.c_ushort), ("height", ctypes.c_ushort)]
 
 
+class _XFixesCursorImage(ctypes.Structure):
+    _fields_ = [("x", ctypes.c_short), ("y", ctypes.c_short),
+                ("width", ctypes.c_ushort), ("height", ctypes.c_ushort),
+                ("xhot", ctypes.c_ushort), ("yhot", ctypes.c_ushort),
+                ("cursor_serial", _ulong), ("pixels", ctypes.c_void_p),
+                ("atom", _ulong), ("name", ctypes.c_char_p)]
+
+
+_xfixes.XFixesGetCursorImage.restype = ctypes.POINTER(_XFixesCursorImage)
+_xfixes.XFixesGetCursorImage.argtypes = [ctypes.c_void_p]
+
+
 class Shot:
     """Pixels of one screen rectangle, read as (r, g, b) by screen coordinates."""
 
@@ -140,6 +153,18 @@ class Display:
                     for i in range(count.value)]
         finally:
             _x11.XFree(rects)
+
+    def cursor_name(self):
+        """The name of the pointer's cursor as the screen shows it ("left_ptr"), "" when it has
+        none. A window manager that moves a window holds the pointer with a cursor of its own
+        ("fleur" for openbox), so this tells when its move has begun and when it is over."""
+        image = _xfixes.XFixesGetCursorImage(self._dpy)
+        if not image:
+            return ""
+        try:
+            return (image.contents.name or b"").decode(errors="replace")
+        finally:
+            _x11.XFree(image)
 
     # --- XTest input, the same path xdotool takes, without a process per event -------------
 

@@ -6,20 +6,17 @@
 # this build tree on this machine. Nothing is installed into this machine.
 #   PackageInstall.sh BUILD_DIR VERSION
 #
-# The minimal root is built once (a few minutes) and kept in QV_FRESH_ROOT_CACHE (default
-# ~/.cache/quorvalinth-fresh-root); each run works on a throw-away overlay of it.
+# The minimal root is built by FreshRoot.sh, which the suite runs first as a test of its own with
+# its own time limit; each run here works on a throw-away overlay of it. Run by hand, this script
+# builds that root itself when it is missing.
 set -euo pipefail
 here=$(dirname "$(readlink -f "$0")")
 build=$(readlink -f "$1")
 version=$2
 work=$(mktemp -d)
 root=$work/root
-# Every mount at or below $1, deepest first. A root left half-built by a killed run still has the
-# machine's /dev and /proc bound into it: they must be gone before anything there is deleted.
-unmount_below() {
-    awk -v p="$1" '$2 == p || index($2, p "/") == 1 { print $2 }' /proc/self/mounts | sort -r |
-        while read -r m; do umount -l "$m" 2>/dev/null || true; done
-}
+# shellcheck source=SCRIPTDIR/FreshRoot.sh
+source "$here/FreshRoot.sh"
 cleanup() {
     unmount_below "$work"
     rm -rf --one-file-system "$work"
@@ -90,66 +87,19 @@ command -v debootstrap >/dev/null || skip "package and lintian checked; debootst
 mkdir "$root" "$work/layer"
 mount -t tmpfs -o mode=0755 tmpfs "$work/layer" 2>/dev/null ||
     skip "this machine does not let root mount file systems (a container without CAP_SYS_ADMIN?)"
-cache=${QV_FRESH_ROOT_CACHE:-${XDG_CACHE_HOME:-$HOME/.cache}/quorvalinth-fresh-root}
-mkdir -p "$cache/archives/partial"
-base=$cache/root
-# What the cached root holds; a change here builds it again.
-recipe="debootstrap --variant=minbase bookworm; apt-get install --no-install-recommends xvfb"
-
-in_root() {
-    chroot "$1" /usr/bin/env -i PATH=/usr/sbin:/usr/bin:/sbin:/bin HOME=/root LANG=C.UTF-8 \
-        DEBIAN_FRONTEND=noninteractive "${@:2}"
-}
-# The kernel's file systems, a private /tmp and name resolution, for a chroot into $1.
-enter_mounts() {
-    local m
-    for m in proc sys dev dev/pts; do mount --bind "/$m" "$1/$m"; done
-    mount -t tmpfs -o mode=1777 tmpfs "$1/tmp"
-    cp /etc/resolv.conf "$1/etc/resolv.conf"
-    # Downloaded packages are kept between runs; each installation itself starts afresh.
-    mount --bind "$cache/archives" "$1/var/cache/apt/archives"
-}
-apt_options=(-y -qq --no-install-recommends -o Acquire::Retries=3)
-
-build_base() {
-    echo "building a minimal Debian 12 root in $base (once; a few minutes)..."
-    unmount_below "$base.new"
-    rm -rf --one-file-system "$base" "$base.new"
-    debootstrap --variant=minbase bookworm "$base.new" >"$cache/debootstrap.log" 2>&1 || {
-        tail -n 20 "$cache/debootstrap.log"
-        fail "debootstrap could not build a minimal root (log: $cache/debootstrap.log)"
-    }
-    # debootstrap leaves the packages it installed behind; every later download goes to archives/.
-    rm -f "$base.new"/var/cache/apt/archives/*.deb
-    enter_mounts "$base.new"
-    in_root "$base.new" sh -c 'apt-get update -qq && apt-get install "$@" xvfb' sh "${apt_options[@]}" \
-        >"$cache/xvfb.log" 2>&1 || {
-        unmount_below "$base.new"
-        tail -n 20 "$cache/xvfb.log"
-        fail "the X server could not be installed into the minimal root"
-    }
-    unmount_below "$base.new"
-    rm -f "$base.new/etc/resolv.conf"
-    echo "$recipe" >"$base.new/.recipe"
-    mv "$base.new" "$base"
-}
-
-# One build of the root, and one apt-get on the shared download folder, at a time, even when two
-# build trees run this test at once.
-exec 9>"$cache/lock"
-flock 9
-if [[ ! -f $base/.recipe || $(cat "$base/.recipe") != "$recipe" ]]; then
-    build_base
+lock_fresh_root
+if ! fresh_root_ready; then
+    build_fresh_root
 fi
 mkdir "$work/layer/upper" "$work/layer/work"
-mount -t overlay overlay -o "lowerdir=$base,upperdir=$work/layer/upper,workdir=$work/layer/work" "$root" ||
+mount -t overlay overlay -o "lowerdir=$fresh_root_base,upperdir=$work/layer/upper,workdir=$work/layer/work" "$root" ||
     skip "this machine cannot mount an overlay file system"
 enter_mounts "$root"
 echo "fresh root ready after $SECONDS s"
 
 # --- Installing, as the user would --------------------------------------------------------------
 cp "$deb" "$root/var/tmp/"
-if ! in_root "$root" sh -c 'apt-get update -qq && apt-get install "$@"' sh "${apt_options[@]}" \
+if ! in_root "$root" sh -c 'apt-get update -qq && apt-get install "$@"' sh "${fresh_root_apt_options[@]}" \
     "/var/tmp/${deb##*/}" >"$work/apt.log" 2>&1; then
     cat "$work/apt.log"
     fail "apt-get could not install the package into the fresh root"

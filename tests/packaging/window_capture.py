@@ -7,7 +7,10 @@
 capture starts XVFB_COMMAND (followed by -displayfd and a 1024 x 768 x 24 screen), parks the
 pointer in the screen's corner so that nothing is hovered, starts APP_COMMAND with "{display}"
 replaced by the display's name, waits for the top-level window named TITLE, then for two equal
-pictures of it in a row, and saves it as a PPM whose comment line holds its screen position.
+pictures of it in a row that are painted (of more than one colour: until the program paints it,
+the X server shows a new window in one colour), and saves it as a PPM whose comment line holds its
+screen position. The time limits are generous: a busy machine can take seconds to start Qt, map
+the window and paint it, and only a capture that fails waits that long.
 The commands may be prefixed (chroot, env), so the server and the window can come from another
 root than this script and xdotool.
 
@@ -28,6 +31,10 @@ sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), ".."
 import xdisplay  # noqa: E402
 
 SCREEN = "1024x768x24"
+# How long the server may take to start, the window to appear and its picture to settle.
+START_LIMIT = 60
+WINDOW_LIMIT = 120
+SETTLE_LIMIT = 60
 
 
 def wait_until(condition, timeout, step):
@@ -51,7 +58,7 @@ def start_server(command, log):
                               pass_fds=(write_end,), stdout=log, stderr=log)
     os.close(write_end)
     number = b""
-    deadline = time.monotonic() + 30
+    deadline = time.monotonic() + START_LIMIT
     while not number.endswith(b"\n") and time.monotonic() < deadline:
         ready, _, _ = select.select([read_end], [], [], 0.5)
         if ready:
@@ -66,18 +73,27 @@ def start_server(command, log):
     return server, ":" + number.strip().decode()
 
 
-def settled_picture(screen, left, top, width, height, timeout=15):
-    """Two equal pictures a quarter of a second apart: painting and the splash are over."""
+def painted(rows):
+    """False for a picture of one colour: the X server's fill of a window that the program has
+    mapped but not painted yet, which on a busy machine can stand for longer than a moment."""
+    first = rows[0][:3]
+    return any(row != first * (len(row) // 3) for row in rows)
+
+
+def settled_picture(screen, left, top, width, height, timeout=SETTLE_LIMIT):
+    """Two equal painted pictures a quarter of a second apart: painting and the splash are over."""
     previous = None
     deadline = time.monotonic() + timeout
     while time.monotonic() < deadline:
         shot = screen.shot(left, top, width, height)
         rows = [bytes(c for x in range(left, left + width) for c in shot.pixel(x, y))
                 for y in range(top, top + height)]
-        if rows == previous:
+        if rows == previous and painted(rows):
             return rows
         previous = rows
         time.sleep(0.25)
+    if previous and not painted(previous):
+        raise SystemExit("the window was not painted within %d s" % timeout)
     raise SystemExit("the window kept changing for %d s" % timeout)
 
 
@@ -94,7 +110,7 @@ def capture(out, title, log_path, server_command, app_command):
                 found = xdotool(display, "search", "--onlyvisible", "--name", "^%s$" % title)
                 return found.stdout.split()[0] if found.stdout.split() else None
 
-            window = wait_until(mapped, 30, 0.1)
+            window = wait_until(mapped, WINDOW_LIMIT, 0.1)
             if not window:
                 raise SystemExit("no window named %r appeared (see %s)" % (title, log_path))
             geometry = dict(line.split("=", 1) for line in xdotool(

@@ -5,6 +5,7 @@
 # pointer moves on; the lit close glyph ends the process with status 0.
 # Usage: WindowsOnXvfb.sh path/to/quorvalinth [openbox]
 set -uo pipefail
+here=$(dirname "$(readlink -f "$0")")
 program=$1
 window_manager=${2:-}
 work=$(mktemp -d)
@@ -19,11 +20,20 @@ cleanup() {
 }
 trap cleanup EXIT
 fail() { echo "FAIL: $*"; echo "0 passed, 1 failed"; exit 1; }
+# Runs "$@" every tenth of a second until it succeeds, for at most 20 s: what the program does
+# after an input shows up later on a busy machine, and only a test that fails waits that long.
+eventually() {
+    local deadline=$((SECONDS + 20))
+    until "$@"; do
+        ((SECONDS < deadline)) || return 1
+        sleep 0.1
+    done
+}
 
 Xvfb -displayfd 3 -screen 0 1024x768x24 -nolisten tcp 3>"$work/display" 2>/dev/null &
 xvfb_pid=$!
-for _ in $(seq 50); do [[ -s $work/display ]] && break; sleep 0.1; done
-[[ -s $work/display ]] || fail "Xvfb did not start"
+display_named() { [[ -s $work/display ]]; }
+eventually display_named || fail "Xvfb did not start"
 unset QT_QPA_PLATFORM
 export DISPLAY=":$(head -n1 "$work/display")"
 
@@ -32,25 +42,39 @@ if [[ -n $window_manager ]]; then
     HOME=$work XDG_CONFIG_HOME=$work/config XDG_CACHE_HOME=$work/cache \
         "$window_manager" --sm-disable >/dev/null 2>&1 &
     wm_pid=$!
-    for _ in $(seq 100); do
-        xprop -root _NET_SUPPORTING_WM_CHECK 2>/dev/null | grep -q 'window id' && break
-        sleep 0.1
-    done
-    xprop -root _NET_SUPPORTING_WM_CHECK 2>/dev/null | grep -q 'window id' ||
-        fail "$window_manager did not take the screen"
+    manager_running() { xprop -root _NET_SUPPORTING_WM_CHECK 2>/dev/null | grep -q 'window id'; }
+    eventually manager_running || fail "$window_manager did not take the screen"
 fi
 
 # Loopback only: the suggested range must never reach a real network.
 QUORVALINTH_LOCAL_ADDRESS=127.0.1.1 "$program" >/dev/null 2>&1 &
 app_pid=$!
 
-window=$(timeout 10 xdotool search --sync --name '^Quorvalinth v0\.5\.18$' | head -n1)
-[[ -n $window ]] || fail "main window not found"
+# Only once it is mapped: its place is then the one the window manager gave it. A search can die of
+# an X error when a window it looks at (the splash) goes away meanwhile: search again.
+main_window_mapped() {
+    window=$(xdotool search --onlyvisible --name '^Quorvalinth v0\.5\.18$' 2>/dev/null | head -n1)
+    [[ -n $window ]]
+}
+eventually main_window_mapped || fail "main window not found"
 
 geometry() {
     eval "$(xdotool getwindowgeometry --shell "$window")"
     echo "$X $Y $WIDTH $HEIGHT"
 }
+window_at() {
+    local gx gy
+    read -r gx gy _ _ < <(geometry)
+    [[ "$gx,$gy" == "$1,$2" ]]
+}
+# The name of the pointer's cursor. A window manager that moves a window holds the pointer with a
+# cursor of its own, so this tells when its move has begun and when it is over.
+cursor() {
+    python3 -c 'import os, sys; sys.path.insert(0, sys.argv[1]); import xdisplay
+print(xdisplay.Display(os.environ["DISPLAY"]).cursor_name())' "$here/../e2e"
+}
+cursor_is() { [[ $(cursor) == "$1" ]]; }
+cursor_is_not() { [[ $(cursor) != "$1" ]]; }
 read -r x y w h < <(geometry)
 [[ "$w x $h" == "470 x 302" ]] || fail "size $w x $h"
 [[ "$x,$y" == "277,233" ]] || fail "not centred: at $x,$y"
@@ -62,17 +86,27 @@ decorations=$(xprop -id "$window" _MOTIF_WM_HINTS | sed 's/.*= //' | awk -F', ' 
 # back by (-60, -30) with the right one (3). After the release the pointer goes on without a button:
 # the window must not follow it.
 drag() {
-    local button=$1 dx=$2 dy=$3 sx sy
+    local button=$1 dx=$2 dy=$3 sx sy pointer system_move=""
     read -r sx sy _ _ < <(geometry)
     xdotool mousemove $((sx + 200)) $((sy + 40))
-    sleep 0.2
+    # Under a window manager the left button's drag is the manager's own move. The manager takes
+    # the pointer only once the program has handled the press, and counts the travel from where
+    # the pointer is then: travel sent before would be lost on a busy machine.
+    [[ -n $window_manager && $button == 1 ]] && system_move=1
+    pointer=$(cursor)
     xdotool mousedown "$button"
+    if [[ -n $system_move ]]; then
+        eventually cursor_is_not "$pointer" || fail "button 1: $window_manager did not begin a move"
+    fi
     for step in 1 2 3; do
         xdotool mousemove $((sx + 200 + dx * step / 3)) $((sy + 40 + dy * step / 3))
         sleep 0.1
     done
     xdotool mouseup "$button"
-    sleep 0.3
+    if [[ -n $system_move ]]; then
+        eventually cursor_is "$pointer" || fail "button 1: $window_manager's move went on after the release"
+    fi
+    eventually window_at $((sx + dx)) $((sy + dy))
     read -r nx ny _ _ < <(geometry)
     [[ "$nx,$ny" == "$((sx + dx)),$((sy + dy))" ]] ||
         fail "button $button: drag moved the window from $sx,$sy to $nx,$ny"
@@ -95,8 +129,8 @@ sleep 0.2
 xdotool mousemove $((nx + 450)) $((ny + 18))
 sleep 0.3
 xdotool click 1
-for _ in $(seq 30); do kill -0 "$app_pid" 2>/dev/null || break; sleep 0.1; done
-kill -0 "$app_pid" 2>/dev/null && fail "close glyph did not end the program"
+app_ended() { ! kill -0 "$app_pid" 2>/dev/null; }
+eventually app_ended || fail "close glyph did not end the program"
 wait "$app_pid"
 status=$?
 app_pid=""
