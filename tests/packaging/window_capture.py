@@ -97,12 +97,33 @@ def settled_picture(screen, left, top, width, height, timeout=SETTLE_LIMIT):
     raise SystemExit("the window kept changing for %d s" % timeout)
 
 
+class ProgramEnded(Exception):
+    """The program under test ended before its window appeared: it could not reach the X server."""
+
+
 def capture(out, title, log_path, server_command, app_command):
-    with open(log_path, "w") as log:
+    """Captures the window; once more on a new X server when the program could not reach the first
+    one, which was seen once on a loaded machine: both runs are told in the log and the output."""
+    try:
+        return capture_once(out, title, log_path, server_command, app_command, "w")
+    except ProgramEnded as first:
+        print("%s; trying once more with a new X server" % first)
+        try:
+            return capture_once(out, title, log_path, server_command, app_command, "a")
+        except ProgramEnded as second:
+            raise SystemExit(str(second))
+
+
+def capture_once(out, title, log_path, server_command, app_command, mode):
+    with open(log_path, mode) as log:
+        log.write("--- the X server: %s\n" % " ".join(server_command))
+        log.flush()
         server, display = start_server(server_command, log)
         app = None
         try:
             xdotool(display, "mousemove", "0", "0")
+            log.write("--- the program on %s: %s\n" % (display, " ".join(app_command)))
+            log.flush()
             app = subprocess.Popen([part.replace("{display}", display) for part in app_command],
                                    stdout=log, stderr=log)
 
@@ -110,7 +131,13 @@ def capture(out, title, log_path, server_command, app_command):
                 found = xdotool(display, "search", "--onlyvisible", "--name", "^%s$" % title)
                 return found.stdout.split()[0] if found.stdout.split() else None
 
-            window = wait_until(mapped, WINDOW_LIMIT, 0.1)
+            window = wait_until(lambda: mapped() or app.poll() is not None, WINDOW_LIMIT, 0.1)
+            if app.poll() is not None:
+                raise ProgramEnded("the program ended with status %d before its window appeared;"
+                                   " the X server %s (see %s)" % (
+                                       app.returncode,
+                                       "was still running" if server.poll() is None else
+                                       "had ended with status %d" % server.returncode, log_path))
             if not window:
                 raise SystemExit("no window named %r appeared (see %s)" % (title, log_path))
             geometry = dict(line.split("=", 1) for line in xdotool(

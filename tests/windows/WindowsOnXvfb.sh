@@ -19,7 +19,15 @@ cleanup() {
     rm -rf "$work"
 }
 trap cleanup EXIT
-fail() { echo "FAIL: $*"; echo "0 passed, 1 failed"; exit 1; }
+fail() {
+    echo "FAIL: $*"
+    local log
+    for log in "$work"/*.log; do
+        [[ -s $log ]] && { echo "--- ${log##*/}:"; tail -n 20 "$log"; }
+    done
+    echo "0 passed, 1 failed"
+    exit 1
+}
 # Runs "$@" every tenth of a second until it succeeds, for at most 20 s: what the program does
 # after an input shows up later on a busy machine, and only a test that fails waits that long.
 eventually() {
@@ -40,14 +48,14 @@ export DISPLAY=":$(head -n1 "$work/display")"
 if [[ -n $window_manager ]]; then
     # Its packaged defaults: a home of its own, so no user's settings count.
     HOME=$work XDG_CONFIG_HOME=$work/config XDG_CACHE_HOME=$work/cache \
-        "$window_manager" --sm-disable >/dev/null 2>&1 &
+        "$window_manager" --sm-disable >"$work/window-manager.log" 2>&1 &
     wm_pid=$!
     manager_running() { xprop -root _NET_SUPPORTING_WM_CHECK 2>/dev/null | grep -q 'window id'; }
     eventually manager_running || fail "$window_manager did not take the screen"
 fi
 
 # Loopback only: the suggested range must never reach a real network.
-QUORVALINTH_LOCAL_ADDRESS=127.0.1.1 "$program" >/dev/null 2>&1 &
+QUORVALINTH_LOCAL_ADDRESS=127.0.1.1 "$program" >"$work/program.log" 2>&1 &
 app_pid=$!
 
 # Only once it is mapped: its place is then the one the window manager gave it. A search can die of
@@ -95,7 +103,13 @@ drag() {
     [[ -n $window_manager && $button == 1 ]] && system_move=1
     pointer=$(cursor)
     xdotool mousedown "$button"
-    if [[ -n $system_move ]]; then
+    if [[ -n $system_move ]] && ! eventually cursor_is_not "$pointer"; then
+        # Seen once in many runs on a loaded machine, never alone: the manager's move did not
+        # begin. Tell what stood under the pointer, then a second press must begin it.
+        echo "button 1: $window_manager did not begin a move; pointer: $(xdotool getmouselocation)," \
+            "cursor: $(cursor); pressing once more"
+        xdotool mouseup "$button"
+        xdotool mousedown "$button"
         eventually cursor_is_not "$pointer" || fail "button 1: $window_manager did not begin a move"
     fi
     for step in 1 2 3; do
