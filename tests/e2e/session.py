@@ -207,9 +207,9 @@ class Session:
         Travel sent before that would be lost on a busy machine, so this waits for that cursor.
         Otherwise the program follows the pointer itself, event by event, and nothing needs waiting.
         Returns what release_drag needs."""
-        cursor = self.display.cursor_name()
+        cursor = self.display.cursor_serial()
         self.xdotool("mousedown", button)
-        if system_move and not wait_until(lambda: self.display.cursor_name() != cursor, SETTLE):
+        if system_move and not wait_until(lambda: self.display.cursor_serial() != cursor, SETTLE):
             raise AssertionError("the window manager did not take the pointer for a move")
         return button, system_move, cursor
 
@@ -219,7 +219,7 @@ class Session:
         again."""
         button, system_move, cursor = pressed
         self.xdotool("mouseup", button)
-        if system_move and not wait_until(lambda: self.display.cursor_name() == cursor, SETTLE):
+        if system_move and not wait_until(lambda: self.display.cursor_serial() == cursor, SETTLE):
             raise AssertionError("the window manager's move went on after the release")
 
     def window_geometry(self, window):

@@ -154,15 +154,17 @@ class Display:
         finally:
             _x11.XFree(rects)
 
-    def cursor_name(self):
-        """The name of the pointer's cursor as the screen shows it ("left_ptr"), "" when it has
-        none. A window manager that moves a window holds the pointer with a cursor of its own
-        ("fleur" for openbox), so this tells when its move has begun and when it is over."""
+    def cursor_serial(self):
+        """The identity of the pointer's cursor as the screen shows it, 0 when none can be read. A
+        window manager that moves a window holds the pointer with a cursor of its own, so a change
+        tells when its move has begun and the old one back when it is over. The serial, not the
+        name: cursors drawn from the core cursor font, which is what programs fall back on where
+        no cursor theme is installed (a fresh Debian), have no name."""
         image = _xfixes.XFixesGetCursorImage(self._dpy)
         if not image:
-            return ""
+            return 0
         try:
-            return (image.contents.name or b"").decode(errors="replace")
+            return image.contents.cursor_serial
         finally:
             _x11.XFree(image)
 

@@ -75,11 +75,12 @@ window_at() {
     read -r gx gy _ _ < <(geometry)
     [[ "$gx,$gy" == "$1,$2" ]]
 }
-# The name of the pointer's cursor. A window manager that moves a window holds the pointer with a
-# cursor of its own, so this tells when its move has begun and when it is over.
+# The identity of the pointer's cursor (its serial: where no cursor theme is installed cursors have
+# no name). A window manager that moves a window holds the pointer with a cursor of its own, so this
+# tells when its move has begun and when it is over.
 cursor() {
     python3 -c 'import os, sys; sys.path.insert(0, sys.argv[1]); import xdisplay
-print(xdisplay.Display(os.environ["DISPLAY"]).cursor_name())' "$here/../e2e"
+print(xdisplay.Display(os.environ["DISPLAY"]).cursor_serial())' "$here/../e2e"
 }
 cursor_is() { [[ $(cursor) == "$1" ]]; }
 cursor_is_not() { [[ $(cursor) != "$1" ]]; }
@@ -103,14 +104,9 @@ drag() {
     [[ -n $window_manager && $button == 1 ]] && system_move=1
     pointer=$(cursor)
     xdotool mousedown "$button"
-    if [[ -n $system_move ]] && ! eventually cursor_is_not "$pointer"; then
-        # Seen once in many runs on a loaded machine, never alone: the manager's move did not
-        # begin. Tell what stood under the pointer, then a second press must begin it.
-        echo "button 1: $window_manager did not begin a move; pointer: $(xdotool getmouselocation)," \
-            "cursor: $(cursor); pressing once more"
-        xdotool mouseup "$button"
-        xdotool mousedown "$button"
-        eventually cursor_is_not "$pointer" || fail "button 1: $window_manager did not begin a move"
+    if [[ -n $system_move ]]; then
+        eventually cursor_is_not "$pointer" ||
+            fail "button 1: $window_manager did not begin a move (pointer: $(xdotool getmouselocation), cursor $pointer)"
     fi
     for step in 1 2 3; do
         xdotool mousemove $((sx + 200 + dx * step / 3)) $((sy + 40 + dy * step / 3))
