@@ -98,12 +98,13 @@ def settled_picture(screen, left, top, width, height, timeout=SETTLE_LIMIT):
 
 
 class ProgramEnded(Exception):
-    """The program under test ended before its window appeared: it could not reach the X server."""
+    """The program under test ended before its window appeared."""
 
 
 def capture(out, title, log_path, server_command, app_command):
-    """Captures the window; once more on a new X server when the program could not reach the first
-    one, which was seen once on a loaded machine: both runs are told in the log and the output."""
+    """Captures the window; once more on a new X server when the program ended before its window
+    appeared, as it once did in CI ("could not connect to display") with no cause on record: both
+    runs are told in the log and the output, and a second such end fails."""
     try:
         return capture_once(out, title, log_path, server_command, app_command, "w")
     except ProgramEnded as first:
