@@ -6,7 +6,7 @@
 #include <QTableView>
 
 #include "scanner/AddressRange.h"
-#include "scanner/GameCatalogue.h"
+#include "scanner/GameTable.h"
 #include "scanner/ScannerForms.h"
 #include "windows/GameCheckBox.h"
 #include "windows/ProgressLabel.h"
@@ -14,8 +14,8 @@
 namespace qv {
 WidgetForms::WidgetForms(QAbstractItemModel* rows, QWidget* parent) : QWidget(parent) {
     // Fixed places, as in the window: no layout manager recomputes sizes when a caption changes.
-    for (int i = 0; i < static_cast<int>(GameCount); ++i) {
-        const GameFacts& game = GameCatalogue()[static_cast<std::size_t>(i)];
+    for (int i = 0; i < static_cast<int>(GameTableRows); ++i) {
+        const GameRow& game = GameTable()[static_cast<std::size_t>(i)];
         check1_[i] = new QCheckBox(game.caption, this);
         check1_[i]->setTristate(true);
         txtPort_[i] = new QLineEdit(game.initialPort, this);

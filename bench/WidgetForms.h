@@ -4,7 +4,7 @@
 #include <array>
 #include <functional>
 
-#include "scanner/GameCatalogue.h"
+#include "scanner/GameTable.h"
 #include "scanner/ScannerForms.h"
 
 class QCheckBox;
@@ -41,8 +41,8 @@ public:
     std::function<void()> onBoxChange;
 
 private:
-    std::array<QCheckBox*, GameCount> check1_{};
-    std::array<QLineEdit*, GameCount> txtPort_{};
+    std::array<QCheckBox*, GameTableRows> check1_{};
+    std::array<QLineEdit*, GameTableRows> txtPort_{};
     std::array<QLineEdit*, 8> boxes_{};
     ProgressLabel* label1_ = nullptr;
     ProgressLabel* label10_ = nullptr;

@@ -8,6 +8,8 @@
 #include <cstdint>
 #include <cstdlib>
 
+#include "scanner/CodePoints.h"
+
 namespace qv::fuzz {
 
 // A broken promise stops the run where libFuzzer records it.
@@ -15,9 +17,10 @@ inline void Require(bool condition) {
     if (!condition) std::abort();
 }
 
-// Text that reaches the output holds no control characters.
+// Text that reaches the output holds no character that acts instead of showing, by the same rule
+// the cleaner keeps, code point by code point: a tag beyond the first plane is two units.
 inline void RequireClean(const QString& text) {
-    for (QChar c : text) Require(c.category() != QChar::Other_Control);
+    ForEachCodePoint(text, [](char32_t c, QStringView) { Require(!ActsInsteadOfShowing(c)); });
 }
 
 // Hands each datagram of the input to `take` in order, until it returns true: each datagram is a

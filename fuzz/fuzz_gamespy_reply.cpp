@@ -5,20 +5,20 @@
 // and a player list within its bounds.
 #include "FuzzSupport.h"
 #include "PlayerListChecks.h"
-#include "query/ServerQuery.h"
+#include "query/protocols/GameSpyFamily.h"
 
 using qv::fuzz::Require;
 using qv::fuzz::RequireClean;
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
-    qv::ServerQuery status(qv::QueryProtocol::GameSpy);
-    qv::ServerQuery players(qv::QueryProtocol::GameSpy, qv::QueryKind::Players);
+    const auto status = qv::GameSpy().Exchange(qv::QueryKind::Info);
+    const auto players = qv::GameSpy().Exchange(qv::QueryKind::Players);
     bool statusAnswered = false;
     bool playersAnswered = false;
     qv::fuzz::ForEachDatagram(data, size, [&](const QByteArray& datagram) {
-        if (!statusAnswered && status.Take(datagram) == qv::ReplyVerdict::Answer) {
+        if (!statusAnswered && status->Take(datagram) == qv::ReplyVerdict::Answer) {
             statusAnswered = true;
-            const qv::ServerInfo& info = status.Info();
+            const qv::ServerInfo& info = status->Info();
             Require(info.players >= 0 && info.players <= 99999);
             Require(info.maxPlayers >= 0 && info.maxPlayers <= 99999);
             // GameSpy reports no bots, anti-cheat, server type or system.
@@ -30,11 +30,12 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
             RequireClean(info.version);
             if (info.playerList) qv::fuzz::RequirePlayerList(*info.playerList);
         }
-        if (!playersAnswered && players.Take(datagram) == qv::ReplyVerdict::Answer) {
+        if (!playersAnswered && players->Take(datagram) == qv::ReplyVerdict::Answer) {
             playersAnswered = true;
-            Require(players.Info().playerList.has_value());
-            qv::fuzz::RequirePlayerList(players.Players());
-            for (const qv::PlayerInfo& player : players.Players()) Require(!player.seconds);
+            Require(players->Info().playerList.has_value());
+            qv::fuzz::RequirePlayerList(*players->Info().playerList);
+            for (const qv::PlayerInfo& player : *players->Info().playerList)
+                Require(!player.seconds);
         }
         return statusAnswered && playersAnswered;
     });

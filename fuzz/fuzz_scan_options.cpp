@@ -11,7 +11,7 @@
 
 #include "FuzzSupport.h"
 #include "headless/ScanOptions.h"
-#include "scanner/GameCatalogue.h"
+#include "query/GameCatalogue.h"
 #include "scanner/IPv4Text.h"
 #include "scanner/RangeNotation.h"
 
@@ -48,6 +48,7 @@ QString Argument(FuzzedDataProvider& in) {
                                         "--query",
                                         "--find-by-query",
                                         "--lan",
+                                        "--players",
                                         "--query-port=Counter Strike=27015-27020",
                                         "--rate",
                                         "--query-timeout",
@@ -95,6 +96,7 @@ QStringList Rewritten(const qv::ScanOptions& o) {
     if (o.query) args << QStringLiteral("--query");
     if (o.findByQuery) args << QStringLiteral("--find-by-query");
     if (o.lan) args << QStringLiteral("--lan");
+    if (o.players) args << QStringLiteral("--players");
     if (o.query || o.findByQuery || o.lan) {
         // No rate given stands for the kernel's pace, which no value of --rate writes.
         if (o.packetsPerSecond > 0) {
@@ -108,7 +110,7 @@ QStringList Rewritten(const qv::ScanOptions& o) {
             QString text = QString::number(ports.first);
             if (ports.last != ports.first) text += QLatin1Char('-') + QString::number(ports.last);
             args << QStringLiteral("--query-port")
-                 << qv::GameCatalogue()[game].commandName + QLatin1Char('=') + text;
+                 << qv::GameCatalogue()[game].caption + QLatin1Char('=') + text;
         }
     }
     return args;
@@ -132,18 +134,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     if (!parsed.ok()) {
         // A message names at most two arguments, each cut to 80 characters, beside its own words.
         Require(parsed.error.size() <= 400);
-        const QString& e = parsed.error;
-        for (qsizetype i = 0; i < e.size(); ++i) {
-            // A pair of surrogates is one character; a lone one fails below.
-            const bool pair =
-                e[i].isHighSurrogate() && i + 1 < e.size() && e[i + 1].isLowSurrogate();
-            const char32_t c = pair ? QChar::surrogateToUcs4(e[i], e[i + 1]) : e[i].unicode();
-            if (pair) ++i;
-            const QChar::Category category = QChar::category(c);
-            Require(category != QChar::Other_Control && category != QChar::Other_Format &&
-                    category != QChar::Separator_Line && category != QChar::Separator_Paragraph &&
-                    category != QChar::Other_Surrogate);
-        }
+        qv::fuzz::RequireClean(parsed.error);
         return 0;
     }
     const qv::ScanOptions& o = parsed.options;

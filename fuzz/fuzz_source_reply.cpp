@@ -5,8 +5,8 @@
 // player list within its bounds.
 #include "FuzzSupport.h"
 #include "PlayerListChecks.h"
-#include "query/ServerQuery.h"
-#include "query/SourceReply.h"
+#include "query/protocols/A2sFamily.h"
+#include "query/protocols/SourceReply.h"
 
 using qv::fuzz::Require;
 using qv::fuzz::RequireClean;
@@ -29,21 +29,21 @@ void RequireSoundInfo(const qv::ServerInfo& info) {
 }  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
-    qv::ServerQuery info(qv::QueryProtocol::Source);
-    qv::ServerQuery players(qv::QueryProtocol::Source, qv::QueryKind::Players);
+    const auto info = qv::A2s().Exchange(qv::QueryKind::Info);
+    const auto players = qv::A2s().Exchange(qv::QueryKind::Players);
     bool infoAnswered = false;
     bool playersAnswered = false;
     qv::fuzz::ForEachDatagram(data, size, [&](const QByteArray& datagram) {
         const qv::SourcePacket packet = qv::ParseSourcePacket(datagram);
         if (packet.verdict == qv::ReplyVerdict::Answer) qv::fuzz::RequirePlayerList(packet.players);
-        if (!infoAnswered && info.Take(datagram) == qv::ReplyVerdict::Answer) {
+        if (!infoAnswered && info->Take(datagram) == qv::ReplyVerdict::Answer) {
             infoAnswered = true;
-            RequireSoundInfo(info.Info());
+            RequireSoundInfo(info->Info());
         }
-        if (!playersAnswered && players.Take(datagram) == qv::ReplyVerdict::Answer) {
+        if (!playersAnswered && players->Take(datagram) == qv::ReplyVerdict::Answer) {
             playersAnswered = true;
-            Require(players.Info().playerList.has_value());
-            qv::fuzz::RequirePlayerList(players.Players());
+            Require(players->Info().playerList.has_value());
+            qv::fuzz::RequirePlayerList(*players->Info().playerList);
         }
         return infoAnswered && playersAnswered;
     });

@@ -2,8 +2,8 @@
 
 #include <QCoreApplication>
 
+#include "query/GameCatalogue.h"
 #include "scanner/AddressRange.h"
-#include "scanner/GameCatalogue.h"
 
 namespace qv {
 

@@ -6,15 +6,16 @@
 #include <cstdint>
 #include <functional>
 
-#include "scanner/GameCatalogue.h"
+#include "query/GameCatalogue.h"
 #include "scanner/ScannerForms.h"
 
 namespace qv {
 
-// The controls of the window held as plain values: the four game rows, the eight octet boxes with
-// their initial texts, and the progress figures. Letting events run handles the posted events and
-// every probe outcome that is ready, and runs a whole pass of the event loop (timers and anything
-// else) every few milliseconds: without a window, those are all the events there are.
+// The controls of the window held as plain values: a game row for every game of the catalogue, the
+// eight octet boxes with their initial texts, and the progress figures. Letting events run handles
+// the posted events and every probe outcome that is ready, and runs a whole pass of the event loop
+// (timers and anything else) every few milliseconds: without a window, those are all the events
+// there are.
 class HeadlessForms : public ScannerForms {
 public:
     HeadlessForms();

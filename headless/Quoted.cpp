@@ -1,5 +1,7 @@
 #include "headless/Quoted.h"
 
+#include "scanner/CodePoints.h"
+
 namespace qv {
 namespace {
 
@@ -15,20 +17,13 @@ QString Escape(char32_t c) {
         default:
             break;
     }
-    switch (QChar::category(c)) {
-        case QChar::Other_Control:
-            // C0, DEL and C1 all lie below U+0100.
-            return QStringLiteral("\\x%1").arg(static_cast<uint>(c), 2, 16, QLatin1Char('0'));
-        case QChar::Other_Format:
-        case QChar::Separator_Line:
-        case QChar::Separator_Paragraph:
-        case QChar::Other_Surrogate:
-            return c <= 0xFFFF
-                       ? QStringLiteral("\\u%1").arg(static_cast<uint>(c), 4, 16, QLatin1Char('0'))
-                       : QStringLiteral("\\U%1").arg(static_cast<uint>(c), 8, 16, QLatin1Char('0'));
-        default:
-            return QString();
+    if (!ActsInsteadOfShowing(c)) return QString();
+    // C0, DEL and C1 all lie below U+0100.
+    if (QChar::category(c) == QChar::Other_Control) {
+        return QStringLiteral("\\x%1").arg(static_cast<uint>(c), 2, 16, QLatin1Char('0'));
     }
+    return c <= 0xFFFF ? QStringLiteral("\\u%1").arg(static_cast<uint>(c), 4, 16, QLatin1Char('0'))
+                       : QStringLiteral("\\U%1").arg(static_cast<uint>(c), 8, 16, QLatin1Char('0'));
 }
 
 }  // namespace
@@ -38,27 +33,23 @@ QString Shown(QStringView text) {
     // and an escape is never split.
     QString shown;
     qsizetype length = 0;
-    const QString ellipsis = QStringLiteral("\u2026");
-    for (qsizetype i = 0; i < text.size();) {
-        const QChar unit = text[i];
-        char32_t c = unit.unicode();
-        qsizetype units = 1;
-        if (unit.isHighSurrogate() && i + 1 < text.size() && text[i + 1].isLowSurrogate()) {
-            c = QChar::surrogateToUcs4(unit, text[i + 1]);
-            units = 2;
-        }
+    qsizetype done = 0;  // units of `text` shown so far
+    bool cut = false;
+    ForEachCodePoint(text, [&](char32_t c, QStringView units) {
+        if (cut) return;
         const QString escape = Escape(c);
         const qsizetype pieceLength = escape.isEmpty() ? 1 : escape.size();
         // A cut keeps room for its marker, so the shown text never passes the limit.
-        const bool last = i + units == text.size();
+        const bool last = done + units.size() == text.size();
         if (length + pieceLength > ShownArgumentLength - (last ? 0 : 1)) {
-            return shown + ellipsis;
+            cut = true;
+            return;
         }
-        shown += escape.isEmpty() ? text.sliced(i, units).toString() : escape;
+        shown += escape.isEmpty() ? units.toString() : escape;
         length += pieceLength;
-        i += units;
-    }
-    return shown;
+        done += units.size();
+    });
+    return cut ? shown + QStringLiteral("\u2026") : shown;
 }
 
 QString Quoted(QStringView text) {

@@ -6,7 +6,9 @@
 #include <algorithm>
 #include <array>
 
-#include "scanner/FoundServerCsv.h"
+#include "query/FoundRows.h"
+#include "query/FoundServerCsv.h"
+#include "scanner/CodePoints.h"
 #include "scanner/IPv4Text.h"
 #include "scanner/ProbeTag.h"
 
@@ -18,16 +20,17 @@ constexpr int ColumnGap = 2;
 
 // The text with every unpaired surrogate replaced by U+FFFD. QJsonDocument would write one as a
 // \uD800 escape: well-formed JSON, but it stands for no character, and strict readers refuse it.
-QString WithoutLoneSurrogates(QString text) {
-    for (qsizetype i = 0; i < text.size(); ++i) {
-        const QChar c = text.at(i);
-        if (c.isHighSurrogate() && i + 1 < text.size() && text.at(i + 1).isLowSurrogate()) {
-            ++i;
-        } else if (c.isSurrogate()) {
-            text[i] = QChar::ReplacementCharacter;
+QString WithoutLoneSurrogates(const QString& text) {
+    QString repaired;
+    repaired.reserve(text.size());
+    ForEachCodePoint(text, [&repaired](char32_t c, QStringView units) {
+        if (QChar::category(c) == QChar::Other_Surrogate) {
+            repaired += QChar(QChar::ReplacementCharacter);
+        } else {
+            repaired += units;
         }
-    }
-    return text;
+    });
+    return repaired;
 }
 
 // One JSON value as compact UTF-8 text. QJsonDocument writes only arrays and objects, so the

@@ -7,11 +7,12 @@
 #include "headless/ResultWriter.h"
 #include "headless/ScanOptions.h"
 #include "headless/StatusQueries.h"
+#include "net/AttachedSubnets.h"
 #include "net/EpollProbeSet.h"
 #include "net/UdpDatagramSocket.h"
 #include "platform/ReportList.h"
+#include "query/LanReach.h"
 #include "quorvalinth/Version.h"
-#include "scanner/GameCatalogue.h"
 #include "scanner/Scanner.h"
 
 namespace qv {
@@ -22,13 +23,196 @@ void Print(std::FILE* stream, const QByteArray& bytes) {
     std::fflush(stream);
 }
 
+void Say(std::FILE* err, const QString& line) {
+    Print(err, ("quorvalinth-scan: " + line + "\n").toUtf8());
+}
+
+// What every mode works with: the window's controls as plain values, with the range and the game
+// rows the options give; the found-server list; the status-query service; the progress line; and
+// what the queries came to.
+struct Session {
+    Session(const ScanOptions& o, std::FILE* e, const TickClock& c)
+        : options(o),
+          err(e),
+          clock(c),
+          queryService(forms, listView1, c, [] { return std::make_unique<UdpDatagramSocket>(); }),
+          meter(e),
+          settings(QuerySettingsOf(o)) {
+        for (const GameChoice& game : options.games) forms.Tick(game.row, game.port);
+    }
+
+    // The games the queries ask, on the ports the options choose.
+    std::vector<AskedGame> Games() const { return TickedGames(forms, options.queryPorts); }
+
+    const ScanOptions& options;
+    std::FILE* err;
+    const TickClock& clock;
+    HeadlessForms forms;
+    ReportList listView1;
+    StatusQueryService queryService;
+    ProgressMeter meter;
+    QuerySettings settings;
+    StatusQueryResults queries;
+};
+
+// The scanner over the range the options give, or the one the window would suggest, with a probe
+// set of real sockets: the window's load step, then the options play the user's edits of the
+// boxes.
+struct ScanSetup {
+    explicit ScanSetup(Session& s) : scanner(s.forms, winsock1, s.listView1, s.clock) {
+        s.forms.onBoxChange = [this] { scanner.BuildAddressList(); };
+        s.forms.handleProbeEvents = [this] { winsock1.HandleReadiness(); };
+        scanner.Load();
+        scanner.ProbeTimeoutSeconds = s.options.timeoutSeconds;
+        if (s.options.from) s.forms.SetFromBoxes(*s.options.from);
+        if (s.options.to) s.forms.SetToBoxes(*s.options.to);
+    }
+
+    EpollProbeSet winsock1;
+    Scanner scanner;
+};
+
+// The TCP scan, as Refresh runs it, until every attempt has been accepted or has timed out; then,
+// with --query, every server found asked with its game's status query.
+void ScanMode(Session& s) {
+    ScanSetup setup(s);
+    Scanner& scanner = setup.scanner;
+    EpollProbeSet& winsock1 = setup.winsock1;
+    const std::int64_t total = scanner.addressList.UBound();
+    auto figures = [&] {
+        return ProgressMeter::Figures{s.forms.Progress().addressesScanned,
+                                      total,
+                                      s.forms.Progress().connections,
+                                      s.listView1.Count(),
+                                      winsock1.AttemptsInFlight(),
+                                      winsock1.WaitsHeldBy(PaceLimit::Descriptors),
+                                      winsock1.WaitsHeldBy(PaceLimit::NeighbourTable)};
+    };
+    // The line follows the positions, and a timer redraws it while the scan waits for room: no
+    // position ends then, and the line is what tells the user which limit holds the scan.
+    QTimer redraw;
+    if (s.meter.Enabled()) {
+        s.forms.onProgress = [&] {
+            if (s.meter.Due()) s.meter.Update(figures());
+        };
+        QObject::connect(&redraw, &QTimer::timeout, [&] { s.meter.Update(figures()); });
+        redraw.start(ProgressMeter::MinIntervalMilliseconds);
+    }
+    scanner.Refresh();
+    // The list is complete only once every attempt has been accepted or has timed out.
+    scanner.WaitForOutstandingProbes([&] { s.meter.Update(figures()); });
+    redraw.stop();
+    s.forms.onProgress = nullptr;
+    s.meter.Finish(figures());
+    if (s.options.query) {
+        s.queries = RunStatusQueries(s.queryService, [&] {
+            s.queryService.AskListedRows(s.settings, s.options.queryPorts);
+        });
+    }
+}
+
+// The status queries of the ticked games sent to every address of the range instead of the TCP
+// scan's attempts.
+void SweepMode(Session& s) {
+    ScanSetup setup(s);
+    const AddressList targets = setup.scanner.addressList;
+    auto figures = [&] {
+        const QueryCounts& c = s.queryService.Counts();
+        auto held = [&c](QueryPace pace) { return c.heldBy[static_cast<std::size_t>(pace)]; };
+        ProgressMeter::Figures f;
+        f.asks = true;
+        f.scanned = s.queryService.AddressesDone();
+        f.total = s.queryService.AddressCount();
+        f.probes = c.sent;
+        f.found = c.answered;
+        f.inFlight = s.queryService.InFlight();
+        f.neighbourWaits = held(QueryPace::NeighbourTable);
+        f.ceilingWaits = held(QueryPace::Ceiling);
+        f.rateWaits = held(QueryPace::Rate);
+        f.queueWaits = held(QueryPace::Backoff);
+        return f;
+    };
+    s.queries = RunStatusQueries(
+        s.queryService,
+        [&] { s.queryService.Sweep(targets, s.Games(), s.settings, s.options.queryPorts); },
+        [&] { s.meter.Update(figures()); });
+    s.meter.Finish(figures());
+}
+
+// The games' own LAN search: the broadcasts alone. The range, when one is given, narrows the
+// subnets asked and the answers taken; it is read from the options, since nothing is scanned.
+void LanMode(Session& s) {
+    std::optional<AddressList> within;
+    if (s.options.from && s.options.to) {
+        std::array<std::int64_t, 4> from{};
+        std::array<std::int64_t, 4> to{};
+        for (int o = 0; o < 4; ++o) {
+            from[o] = (*s.options.from)[o];
+            to[o] = (*s.options.to)[o];
+        }
+        within = AddressList::FromRange(from, to);
+    }
+    if (LanReach(AttachedSubnets(), within).Subnets().empty()) {
+        Say(s.err, within ? QStringLiteral("--lan: the range reaches no subnet of this machine's "
+                                           "interfaces; nothing was sent")
+                          : QStringLiteral("--lan: no subnet besides loopback is attached to this "
+                                           "machine; nothing was sent. To look for this "
+                                           "machine's own servers, give loopback as the target: "
+                                           "quorvalinth-scan --lan 127.0.0.0/8 --game ..."));
+    }
+    s.queries = RunStatusQueries(s.queryService, [&] {
+        s.queryService.FindOnLan(within, s.Games(), s.settings, s.options.queryPorts);
+    });
+}
+
+// Every server that answered is asked who is playing on it, but one whose answer listed its
+// players already (a GameSpy status reply does).
+void AskPlayers(Session& s) {
+    StatusQueryResults& queries = s.queries;
+    queries.listPlayers = true;
+    queries.players.resize(queries.rows.size());
+    queries.playersOutcome.resize(queries.rows.size());
+    for (std::size_t r = 0; r < queries.rows.size(); ++r) {
+        const auto& q = queries.rows[r];
+        if (q && q->outcome == QueryOutcome::Answered && q->info.playerList) {
+            queries.players[r] = q->info.playerList;
+            queries.playersOutcome[r] = QueryOutcome::Answered;
+        }
+    }
+    const std::vector<int> ask = queries.RowsToAskForPlayers();
+    if (ask.empty()) return;
+    const StatusQueryResults playerRun = RunStatusQueries(
+        s.queryService, [&] { s.queryService.AskPlayers(ask, s.settings, s.options.queryPorts); });
+    queries.TakePlayers(playerRun);
+}
+
+void WriteResults(Session& s, std::FILE* out) {
+    const ScanOptions& options = s.options;
+    ResultWriter writer(s.listView1, s.forms);
+    if (options.query || options.findByQuery || options.lan) {
+        writer.SetExtraJsonFields([&s](int row) { return s.queries.JsonFields(row); });
+        // Standard output holds the rows alone; what the queries met goes beside it, for a script
+        // reading JSON as JSON too.
+        if (options.format == OutputFormat::Json) {
+            Print(s.err, s.queries.SummaryJson() + '\n');
+        } else {
+            Say(s.err, s.queries.Summary());
+        }
+        if (options.players && options.format != OutputFormat::Json) {
+            Say(s.err, QStringLiteral("--players: who is playing is listed in JSON only "
+                                      "(--format json, players_list)"));
+        }
+    }
+    Print(out, writer.Write(options.format));
+}
+
 }  // namespace
 
 int RunScanCommand(const QStringList& arguments, std::FILE* out, std::FILE* err,
                    const TickClock& clock) {
     const ParsedScanOptions parsed = ParseScanOptions(arguments);
     if (!parsed.ok()) {
-        Print(err, ("quorvalinth-scan: " + parsed.error + "\n").toUtf8());
+        Say(err, parsed.error);
         return 2;
     }
     const ScanOptions& options = parsed.options;
@@ -44,117 +228,16 @@ int RunScanCommand(const QStringList& arguments, std::FILE* out, std::FILE* err,
                        .toUtf8());
         return 0;
     }
-
-    HeadlessForms forms;
-    EpollProbeSet winsock1;
-    ReportList listView1;
-    Scanner scanner(forms, winsock1, listView1, clock);
-    forms.onBoxChange = [&scanner] { scanner.BuildAddressList(); };
-    forms.handleProbeEvents = [&winsock1] { winsock1.HandleReadiness(); };
-
-    // The window's load step; the options then play the user's edits of the boxes and the game
-    // rows.
-    scanner.Load();
-    scanner.ProbeTimeoutSeconds = options.timeoutSeconds;
-    if (options.from) forms.SetFromBoxes(*options.from);
-    if (options.to) forms.SetToBoxes(*options.to);
-    for (const GameChoice& game : options.games) forms.Tick(game.row, game.port);
-
-    ProgressMeter meter(err);
-    const std::int64_t total = scanner.addressList.UBound();
-    auto figures = [&] {
-        return ProgressMeter::Figures{forms.Progress().addressesScanned,
-                                      total,
-                                      forms.Progress().connections,
-                                      listView1.Count(),
-                                      winsock1.AttemptsInFlight(),
-                                      winsock1.WaitsHeldBy(PaceLimit::Descriptors),
-                                      winsock1.WaitsHeldBy(PaceLimit::NeighbourTable)};
-    };
-    StatusQueryService queryService(forms, listView1, clock,
-                                    [] { return std::make_unique<UdpDatagramSocket>(); });
-    const QuerySettings querySettings = QuerySettingsOf(options);
-    const QueryPortChoices queryPorts = QueryPortsOf(options);
-
-    StatusQueryResults queries;
+    Session session(options, err, clock);
     if (options.lan) {
-        // The range, when one is given, narrows the subnets asked and the answers taken.
-        std::optional<AddressList> within;
-        if (options.from || options.to) within = scanner.addressList;
-        queries = RunStatusQueries(
-            queryService, [&] { queryService.FindOnLan(within, querySettings, queryPorts); });
+        LanMode(session);
     } else if (options.findByQuery) {
-        // The sweep with the status queries instead of the probes.
-        auto sweepFigures = [&] {
-            const QueryCounts& c = queryService.Counts();
-            auto held = [&c](QueryPace pace) { return c.heldBy[static_cast<std::size_t>(pace)]; };
-            ProgressMeter::Figures f;
-            f.asks = true;
-            f.scanned = queryService.AddressesDone();
-            f.total = queryService.AddressCount();
-            f.probes = c.sent;
-            f.found = c.answered;
-            f.inFlight = queryService.InFlight();
-            f.neighbourWaits = held(QueryPace::NeighbourTable);
-            f.ceilingWaits = held(QueryPace::Ceiling);
-            f.rateWaits = held(QueryPace::Rate);
-            f.queueWaits = held(QueryPace::Backoff);
-            return f;
-        };
-        queries = RunStatusQueries(
-            queryService,
-            [&] { queryService.Sweep(scanner.addressList, querySettings, queryPorts); },
-            [&] { meter.Update(sweepFigures()); });
-        meter.Finish(sweepFigures());
+        SweepMode(session);
     } else {
-        // The line follows the positions, and a timer redraws it while the scan waits for room:
-        // no position ends then, and the line is what tells the user which limit holds the scan.
-        QTimer redraw;
-        if (meter.Enabled()) {
-            forms.onProgress = [&] {
-                if (meter.Due()) meter.Update(figures());
-            };
-            QObject::connect(&redraw, &QTimer::timeout, [&] { meter.Update(figures()); });
-            redraw.start(ProgressMeter::MinIntervalMilliseconds);
-        }
-        scanner.Refresh();
-        // The list is complete only once every attempt has been accepted or has timed out.
-        scanner.WaitForOutstandingProbes([&] { meter.Update(figures()); });
-        redraw.stop();
-        forms.onProgress = nullptr;
-        meter.Finish(figures());
-        if (options.query) {
-            queries = RunStatusQueries(
-                queryService, [&] { queryService.AskListedRows(querySettings, queryPorts); });
-        }
+        ScanMode(session);
     }
-
-    if (options.players) {
-        // Only the servers that answered, and only those whose answer did not list its players.
-        queries.listPlayers = true;
-        queries.players.resize(queries.rows.size());
-        for (std::size_t r = 0; r < queries.rows.size(); ++r) {
-            if (queries.rows[r] && queries.rows[r]->outcome == QueryOutcome::Answered) {
-                queries.players[r] = queries.rows[r]->info.playerList;
-            }
-        }
-        const std::vector<int> ask = queries.RowsToAskForPlayers();
-        if (!ask.empty()) {
-            const StatusQueryResults playerRun = RunStatusQueries(
-                queryService, [&] { queryService.AskPlayers(ask, querySettings, queryPorts); });
-            queries.TakePlayers(playerRun);
-        }
-    }
-    ResultWriter writer(listView1, forms);
-    if (options.query || options.findByQuery || options.lan) {
-        writer.SetExtraJsonFields([&queries](int row) { return queries.JsonFields(row); });
-        // Standard output holds the rows alone; what the queries met goes beside it, for a script
-        // reading JSON as JSON too.
-        Print(err, options.format == OutputFormat::Json
-                       ? queries.SummaryJson() + '\n'
-                       : ("quorvalinth-scan: " + queries.Summary() + "\n").toUtf8());
-    }
-    Print(out, writer.Write(options.format));
+    if (options.players) AskPlayers(session);
+    WriteResults(session, out);
     return 0;
 }
 

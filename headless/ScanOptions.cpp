@@ -6,9 +6,9 @@
 #include <limits>
 
 #include "headless/Quoted.h"
-#include "query/QueryRun.h"
+#include "query/GameCatalogue.h"
+#include "query/QueryPace.h"
 #include "scanner/DecimalText.h"
-#include "scanner/GameCatalogue.h"
 #include "scanner/IPv4Text.h"
 #include "scanner/RangeNotation.h"
 
@@ -101,10 +101,15 @@ QString FormatNameOf(OutputFormat format) {
     return QString();
 }
 
+// The name the command shows for a game: its own command name, else its caption.
+QString CommandName(const GameFacts& game) {
+    return game.commandNames.value(0, game.caption);
+}
+
 // The names the command takes for the games, as the help and the messages list them.
 QStringList GameNames() {
     QStringList names;
-    for (const GameFacts& game : GameCatalogue()) names << game.commandName;
+    for (const GameFacts& game : GameCatalogue()) names << CommandName(game);
     return names;
 }
 
@@ -276,7 +281,7 @@ QString ApplyRetries(ScanOptions& o, const QString& value) {
 QString GameDescription() {
     QStringList games;
     for (const GameFacts& game : GameCatalogue()) {
-        games << QLatin1Char('"') + game.commandName + QStringLiteral("\" (") + game.initialPort +
+        games << QLatin1Char('"') + CommandName(game) + QStringLiteral("\" (") + game.initialPort +
                      QLatin1Char(')');
     }
     return QStringLiteral(
@@ -290,7 +295,7 @@ QString QueryPortDescription() {
         if (game.queryPort) {
             ownPorts << QStringLiteral(
                             "%1 answers on %2 unless its server was started with another")
-                            .arg(game.commandName)
+                            .arg(CommandName(game))
                             .arg(*game.queryPort);
         }
     }

@@ -7,8 +7,8 @@
 #include <optional>
 #include <vector>
 
-#include "query/GameQuery.h"
-#include "query/QueryRun.h"
+#include "query/AskedGames.h"
+#include "query/QueryPace.h"
 #include "scanner/Scanner.h"
 
 namespace qv {

@@ -8,7 +8,7 @@
 #include <QTimer>
 
 #include "headless/ResultWriter.h"
-#include "scanner/GameCatalogue.h"
+#include "query/GameCatalogue.h"
 
 namespace qv {
 namespace {
@@ -125,8 +125,7 @@ JsonFieldList StatusQueryResults::JsonFields(int row) const {
         // The game the answer named, which for a row the scan listed on a port two games share
         // may be the other one.
         {QStringLiteral("reply_game"),
-         q.replyGame ? QJsonValue(GameCatalogue()[static_cast<std::size_t>(*q.replyGame)].caption)
-                     : QJsonValue()},
+         q.replyGame ? QJsonValue(RowCaption(*q.replyGame, q.info)) : QJsonValue()},
         {QStringLiteral("ping_ms"), Known(answered, q.info.pingMilliseconds)},
         {QStringLiteral("password"), Known(answered, q.info.password)},
         {QStringLiteral("vac"), Known(answered, q.info.vac)},
@@ -138,7 +137,14 @@ JsonFieldList StatusQueryResults::JsonFields(int row) const {
         {QStringLiteral("os"),
          answered && q.info.os ? QJsonValue(ServerOsText(*q.info.os)) : QJsonValue()},
     };
-    if (listPlayers) fields.push_back({QStringLiteral("players_list"), PlayersJson(row)});
+    if (listPlayers) {
+        // What the ask for the players came to; null where they were never asked for.
+        QJsonValue asked;
+        const auto r = static_cast<std::size_t>(row);
+        if (r < playersOutcome.size() && playersOutcome[r]) asked = OutcomeText(*playersOutcome[r]);
+        fields.push_back({QStringLiteral("players_list"), PlayersJson(row)});
+        fields.push_back({QStringLiteral("players_query"), asked});
+    }
     return fields;
 }
 
@@ -168,21 +174,22 @@ std::vector<int> StatusQueryResults::RowsToAskForPlayers() const {
 
 void StatusQueryResults::TakePlayers(const StatusQueryResults& playerRun) {
     players.resize(std::max(players.size(), rows.size()));
+    playersOutcome.resize(players.size());
     for (std::size_t r = 0; r < playerRun.rows.size() && r < players.size(); ++r) {
         const auto& q = playerRun.rows[r];
-        if (q && q->outcome == QueryOutcome::Answered && q->info.playerList) {
+        if (!q) continue;
+        playersOutcome[r] = q->outcome;
+        if (q->outcome == QueryOutcome::Answered && q->info.playerList) {
             players[r] = q->info.playerList;
         }
     }
+    counts += playerRun.counts;
 }
 
 QuerySettings QuerySettingsOf(const ScanOptions& options) {
-    return QuerySettings{options.packetsPerSecond, options.queryTimeoutMilliseconds,
-                         options.retries};
-}
-
-QueryPortChoices QueryPortsOf(const ScanOptions& options) {
-    return options.queryPorts;
+    return QuerySettings{.packetsPerSecond = options.packetsPerSecond,
+                         .timeoutMilliseconds = options.queryTimeoutMilliseconds,
+                         .retries = options.retries};
 }
 
 StatusQueryResults RunStatusQueries(StatusQueryService& service, const std::function<void()>& start,

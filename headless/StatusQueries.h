@@ -17,14 +17,17 @@ namespace qv {
 struct StatusQueryResults {
     std::vector<std::optional<RowQuery>> rows;
     QueryCounts counts;
-    // Who is playing, by row, when asked (--players): empty for a row whose server gave no list.
+    // Who is playing, by row, when asked (--players): empty for a row whose server gave no list;
+    // and what the ask came to, empty for a row never asked (its server did not answer).
     bool listPlayers = false;
     std::vector<std::optional<std::vector<PlayerInfo>>> players;
+    std::vector<std::optional<QueryOutcome>> playersOutcome;
 
     // The answered rows whose players are not known yet: a GameSpy status answer may have listed
     // them already.
     std::vector<int> RowsToAskForPlayers() const;
-    // Takes the player lists a run of AskPlayers brought.
+    // Takes the player lists a run of AskPlayers brought, what each ask came to, and the run's
+    // figures, which the summary counts with the others.
     void TakePlayers(const StatusQueryResults& playerRun);
 
     // One line for standard error, for people: the packets sent and what came of the queries,
@@ -40,16 +43,15 @@ struct StatusQueryResults {
 
     // The JSON fields a row's query adds: name, map, players, max_players, bots, query,
     // query_port, reply_game, ping_ms, password, vac, version, dedicated and os, in that order
-    // (null where the protocol or the server does not say), then players_list when the players
-    // were asked for; none for a row never asked.
+    // (null where the protocol or the server does not say), then players_list and players_query
+    // when the players were asked for; none for a row never asked.
     JsonFieldList JsonFields(int row) const;
     // A row's players_list: [{name, score, seconds}], null when no list came.
     QJsonValue PlayersJson(int row) const;
 };
 
-// The pace, time-out and retries the options ask for, and the query ports they choose.
+// The pace, time-out and retries the options ask for.
 QuerySettings QuerySettingsOf(const ScanOptions& options);
-QueryPortChoices QueryPortsOf(const ScanOptions& options);
 
 // Calls `start`, which sets the service going (asking the listed rows, or sweeping), then lets the
 // event loop run until the service has finished, gathering what each row's query came to.

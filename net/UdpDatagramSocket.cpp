@@ -13,6 +13,7 @@
 #include <cstring>
 
 #include "net/AttachedSubnets.h"
+#include "query/LanReach.h"
 
 namespace qv {
 namespace {
@@ -29,9 +30,9 @@ constexpr std::int64_t BytesPerWaitingDatagram = 1024;
 // Kernel sockets at most, whatever the table's size. On the link each address may be asked on
 // several ports at once (the games' LAN ports), and each of those datagrams waits for the
 // address: a run opens more sockets as their buffers fill, up to this many.
-constexpr std::int64_t MostPorts = 128;
+constexpr std::int64_t MostKernelSockets = 128;
 // Kernel sockets made at the start, before any is found full.
-constexpr std::int64_t MostPortsAtStart = 16;
+constexpr std::int64_t KernelSocketsAtStart = 16;
 // Slack on top of the kernel's own resolution time before an unresolved address is given up on
 // here: its notice that the entry failed normally comes first.
 constexpr int ResolutionSlackMilliseconds = 500;
@@ -50,9 +51,6 @@ bool IsDeliveryErrno(int error) {
 // firewall's refusal on the way out comes back every time.
 constexpr int SendTries = 4;
 
-// The first octet of the loopback block, 127.0.0.0/8.
-constexpr std::uint32_t LoopbackFirstOctet = 127;
-
 }  // namespace
 
 UdpDatagramSocket::UdpDatagramSocket(QObject* parent, int sendBufferBytes)
@@ -65,12 +63,12 @@ UdpDatagramSocket::UdpDatagramSocket(QObject* parent, int sendBufferBytes)
     // As many more as the datagrams waiting for the whole table to resolve need.
     int sendBuffer = 0;
     socklen_t length = sizeof sendBuffer;
-    getsockopt(ports_.front().fd, SOL_SOCKET, SO_SNDBUF, &sendBuffer, &length);
+    getsockopt(sockets_.front().fd, SOL_SOCKET, SO_SNDBUF, &sendBuffer, &length);
     const std::int64_t waiting = NeighbourTableLimit() * BytesPerWaitingDatagram;
     const std::int64_t wanted =
-        sendBuffer > 0 ? (waiting + sendBuffer - 1) / sendBuffer : MostPorts;
-    while (static_cast<std::int64_t>(ports_.size()) <
-           std::min<std::int64_t>(wanted, MostPortsAtStart)) {
+        sendBuffer > 0 ? (waiting + sendBuffer - 1) / sendBuffer : MostKernelSockets;
+    while (static_cast<std::int64_t>(sockets_.size()) <
+           std::min<std::int64_t>(wanted, KernelSocketsAtStart)) {
         if (!Open(sendBufferBytes)) break;
     }
     share_.onNobodyAnswered = [this](std::uint32_t address,
@@ -116,17 +114,17 @@ bool UdpDatagramSocket::Open(int sendBufferBytes) {
     connect(notifier, &QSocketNotifier::activated, this, [this] {
         if (onReadyRead) onReadyRead();
     });
-    ports_.push_back({fd, notifier});
+    sockets_.push_back({fd, notifier});
     return true;
 }
 
 UdpDatagramSocket::~UdpDatagramSocket() {
     // Before the share closes the descriptors they watch.
     for (QSocketNotifier* notifier : notices_) delete notifier;
-    if (broadcast_.fd >= 0) ports_.push_back(broadcast_);
-    for (Port& port : ports_) {
-        delete port.notifier;
-        ::close(port.fd);
+    if (broadcast_.fd >= 0) sockets_.push_back(broadcast_);
+    for (KernelSocket& socket : sockets_) {
+        delete socket.notifier;
+        ::close(socket.fd);
     }
     if (wayCheck_ >= 0) ::close(wayCheck_);
 }
@@ -166,33 +164,28 @@ std::vector<Subnet> UdpDatagramSocket::BroadcastSubnets() {
 }
 
 bool UdpDatagramSocket::OnTheLink(std::uint32_t address) {
-    // A subnet of the machine's own interfaces, not loopback, reached without a gateway: the
-    // kernel's routes take an address they know no way to for on-link, which no LAN is.
-    if (!lanSubnets_) {
-        lanSubnets_.emplace();
-        for (const Subnet& subnet : AttachedSubnets()) {
-            if ((subnet.network >> 24) != LoopbackFirstOctet) lanSubnets_->push_back(subnet);
-        }
-    }
-    const bool attached = std::any_of(lanSubnets_->begin(), lanSubnets_->end(),
+    // A subnet of the LAN, as every search takes it (not loopback), reached without a gateway:
+    // the kernel's routes take an address they know no way to for on-link, which no LAN is.
+    if (!lan_) lan_.emplace(AttachedSubnets(), std::nullopt);
+    const bool attached = std::any_of(lan_->Subnets().begin(), lan_->Subnets().end(),
                                       [address](const Subnet& s) { return s.Contains(address); });
     return attached && share_.OnLink(address);
 }
 
 SendStatus UdpDatagramSocket::Send(std::uint32_t address, std::uint16_t port,
                                    const QByteArray& bytes) {
-    if (ports_.empty()) return SendStatus::Refused;
+    if (sockets_.empty()) return SendStatus::Refused;
     sockaddr_in to{};
     to.sin_family = AF_INET;
     to.sin_port = htons(port);
     to.sin_addr.s_addr = htonl(address);
-    // Each place goes out of the same port every time; a full port passes it to the next.
-    const std::size_t first = address % ports_.size();
-    // Whether every port's send buffer was full: the datagrams waiting for their addresses to
-    // resolve take room there, and another socket has room of its own.
+    // Each place goes out of the same kernel socket every time; a full one passes it to the next.
+    const std::size_t first = address % sockets_.size();
+    // Whether every kernel socket's send buffer was full: the datagrams waiting for their addresses
+    // to resolve take room there, and another socket has room of its own.
     bool buffersFull = true;
-    for (std::size_t i = 0; i < ports_.size(); ++i) {
-        const int fd = ports_[(first + i) % ports_.size()].fd;
+    for (std::size_t i = 0; i < sockets_.size(); ++i) {
+        const int fd = sockets_[(first + i) % sockets_.size()].fd;
         int error = 0;
         for (int tries = 0; tries < SendTries;) {
             const ssize_t n =
@@ -209,15 +202,15 @@ SendStatus UdpDatagramSocket::Send(std::uint32_t address, std::uint16_t port,
             ++tries;
         }
         if (error == EPERM || error == EACCES) return SendStatus::Refused;
-        // Someone else's errors every time, or a full queue: the next port, or later. ENOBUFS is
-        // the queue of the device, not of the socket, being full: also worth a retry.
+        // Someone else's errors every time, or a full queue: the next kernel socket, or later.
+        // ENOBUFS is the queue of the device, not of the socket, being full: also worth a retry.
         if (!IsDeliveryErrno(error) && error != EAGAIN && error != EWOULDBLOCK && error != ENOBUFS)
             return SendStatus::Refused;
         if (error != EAGAIN && error != EWOULDBLOCK) buffersFull = false;
     }
-    if (buffersFull && static_cast<std::int64_t>(ports_.size()) < MostPorts &&
+    if (buffersFull && static_cast<std::int64_t>(sockets_.size()) < MostKernelSockets &&
         Open(sendBufferBytes_) &&
-        ::sendto(ports_.back().fd, bytes.constData(), static_cast<std::size_t>(bytes.size()), 0,
+        ::sendto(sockets_.back().fd, bytes.constData(), static_cast<std::size_t>(bytes.size()), 0,
                  reinterpret_cast<const sockaddr*>(&to), sizeof to) >= 0) {
         return SendStatus::Sent;
     }
@@ -231,9 +224,9 @@ int UdpDatagramSocket::WayError(const sockaddr_in& to) const {
 }
 
 bool UdpDatagramSocket::Receive(Datagram* datagram) {
-    for (std::size_t i = 0; i < ports_.size(); ++i) {
-        if (ReceiveFrom(ports_[readFrom_].fd, datagram)) return true;
-        readFrom_ = (readFrom_ + 1) % ports_.size();
+    for (std::size_t i = 0; i < sockets_.size(); ++i) {
+        if (ReceiveFrom(sockets_[readFrom_].fd, datagram)) return true;
+        readFrom_ = (readFrom_ + 1) % sockets_.size();
     }
     return broadcast_.fd >= 0 && ReceiveFrom(broadcast_.fd, datagram);
 }
@@ -264,9 +257,9 @@ bool UdpDatagramSocket::ReceiveError(DeliveryError* error) {
         learnt_.pop_front();
         return true;
     }
-    for (std::size_t i = 0; i < ports_.size(); ++i) {
-        if (ReadErrorQueue(ports_[errorsFrom_].fd, error)) return true;
-        errorsFrom_ = (errorsFrom_ + 1) % ports_.size();
+    for (std::size_t i = 0; i < sockets_.size(); ++i) {
+        if (ReadErrorQueue(sockets_[errorsFrom_].fd, error)) return true;
+        errorsFrom_ = (errorsFrom_ + 1) % sockets_.size();
     }
     return broadcast_.fd >= 0 && ReadErrorQueue(broadcast_.fd, error);
 }

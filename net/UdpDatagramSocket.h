@@ -7,6 +7,7 @@
 
 #include "net/OnLinkShare.h"
 #include "query/DatagramSocket.h"
+#include "query/LanReach.h"
 
 class QSocketNotifier;
 struct sockaddr_in;
@@ -38,7 +39,7 @@ public:
     ~UdpDatagramSocket() override;
 
     // How many kernel sockets the queries go out of.
-    int Ports() const { return static_cast<int>(ports_.size()); }
+    int KernelSockets() const { return static_cast<int>(sockets_.size()); }
 
     SendStatus Send(std::uint32_t address, std::uint16_t port, const QByteArray& bytes) override;
     // Out of a kernel socket of its own, the one allowed to broadcast: an ask of the sweep to an
@@ -61,7 +62,7 @@ private:
     void NobodyAnswered(std::uint32_t address);
     void Notify();
 
-    struct Port {
+    struct KernelSocket {
         int fd = -1;
         QSocketNotifier* notifier = nullptr;
     };
@@ -77,15 +78,15 @@ private:
     // failed send's error was its own.
     int WayError(const sockaddr_in& to) const;
 
-    std::vector<Port> ports_;
+    std::vector<KernelSocket> sockets_;
     // The broadcasting socket, made at the first broadcast; its answers are read with the rest.
-    Port broadcast_;
-    // The subnets of the machine's own interfaces but loopback, read at the first question.
-    std::optional<std::vector<Subnet>> lanSubnets_;
+    KernelSocket broadcast_;
+    // The LAN's subnets, read at the first question.
+    std::optional<LanReach> lan_;
     // A socket that never sends, connected only to look up routes.
     int wayCheck_ = -1;
-    // Where the next Receive and ReceiveError look first, so no port's datagrams wait behind
-    // another's.
+    // Where the next Receive and ReceiveError look first, so that no kernel socket's datagrams
+    // wait behind another's.
     std::size_t readFrom_ = 0;
     std::size_t errorsFrom_ = 0;
     // Watch the kernel's notices of route and neighbour changes.

@@ -1,7 +1,6 @@
 #include "query/QueryRun.h"
 
 #include <algorithm>
-#include <cmath>
 
 namespace qv {
 namespace {
@@ -16,15 +15,9 @@ constexpr int PacketsPerClockReading = 64;
 // room in the neighbour table asks for it again.
 constexpr int ResolvingRecheckMilliseconds = 250;
 constexpr int RoomRecheckMilliseconds = 10;
-// The first wait after the kernel had no room for a send, and the longest one.
-constexpr int FirstBackoffMilliseconds = 1;
-constexpr int LongestBackoffMilliseconds = 64;
 // How long the answers to a run's broadcasts have before any address is asked one by one: on a
 // LAN they come within a few milliseconds, and a place that answered is not asked again.
 constexpr int BroadcastHeadStartMilliseconds = 100;
-// A broadcast is sent again after this part of the time-out: a lost datagram is the only reason
-// to, and the repeat's answers still come well within the time-out of the first.
-constexpr int BroadcastRepeatDivisor = 4;
 
 }  // namespace
 
@@ -34,52 +27,33 @@ QueryRun::QueryRun(DatagramSocket& socket, TargetSource& targets, QueryClock clo
       targets_(targets),
       clock_(std::move(clock)),
       settings_(settings),
-      packetsPerSecond_(settings.packetsPerSecond > 0 ? settings.packetsPerSecond
-                                                      : DefaultQueryPacketsPerSecond) {
+      pace_(settings, counts_) {
     settings_.retries = std::clamp(settings_.retries, 0, 1);
-    socket_.onReadyRead = [this] { ReadReplies(); };
 }
 
 QueryRun::~QueryRun() {
-    socket_.onReadyRead = nullptr;
     // Whatever is still open gives its room back.
     for (const auto& [key, flight] : flights_) socket_.AskEnded(flight.target.address);
 }
 
-void QueryRun::RefillBudget(std::int64_t now) {
-    // A burst of at most 20 ms worth of packets: the host sleeps in steps of a few milliseconds,
-    // and a strict one-at-a-time pace would make that step the rate instead.
-    const double burst = std::max(1.0, packetsPerSecond_ / 50.0);
-    if (refilledAt_ >= 0 && now > refilledAt_) {
-        budget_ += static_cast<double>(now - refilledAt_) * packetsPerSecond_ / 1000.0;
-    }
-    budget_ = std::min(budget_, burst);
-    refilledAt_ = now;
-}
-
-bool QueryRun::MaySend(std::int64_t now) {
-    if (now < backoffUntil_) {
-        Note(QueryPace::Backoff);
-        return false;
-    }
-    if (budget_ < 1.0) {
-        Note(settings_.packetsPerSecond > 0 ? QueryPace::Rate : QueryPace::Ceiling);
-        return false;
-    }
-    return true;
-}
-
 void QueryRun::Pump() {
     const std::int64_t now = clock_();
-    RefillBudget(now);
-    SendBroadcasts(now);
+    pace_.Refill(now);
+    if (!broadcasts_) {
+        broadcasts_.emplace(targets_.Broadcasts(), settings_, now);
+        if (!broadcasts_->Empty()) {
+            targetsFrom_ =
+                now + std::min(BroadcastHeadStartMilliseconds, settings_.timeoutMilliseconds);
+        }
+    }
+    broadcasts_->SendDue(socket_, pace_, counts_, now);
     EndExpired(now);
     int steps = 0;
     auto sliceOver = [&] {
         return ++steps % PacketsPerClockReading == 0 && clock_() - now >= LongestPumpMilliseconds;
     };
     while (!resends_.empty()) {
-        if (sliceOver() || !MaySend(now)) return;
+        if (sliceOver() || !pace_.MaySend(now)) return;
         const std::uint64_t key = resends_.front();
         const auto it = flights_.find(key);
         if (it != flights_.end()) {
@@ -94,83 +68,35 @@ void QueryRun::Pump() {
     for (;;) {
         const bool toStart = waiting_ || !sourceDone_ || HeldTargetReady();
         if (!toStart || now < targetsFrom_) {
-            Note(QueryPace::Nothing);
+            counts_.Note(QueryPace::Nothing);
             return;
         }
-        if (sliceOver() || !MaySend(now) || !StartNextTarget(now)) return;
+        if (sliceOver() || !pace_.MaySend(now) || !StartNextTarget(now)) return;
     }
-}
-
-void QueryRun::SendBroadcasts(std::int64_t now) {
-    if (!broadcastsStarted_) {
-        broadcastsStarted_ = true;
-        for (BroadcastTarget& target : targets_.Broadcasts()) {
-            const QByteArray request = ServerQuery(target.protocol).Request();
-            broadcasts_.push_back({std::move(target), request, now,
-                                   now + settings_.timeoutMilliseconds, 1 + settings_.retries,
-                                   now});
-        }
-        if (!broadcasts_.empty()) {
-            targetsFrom_ =
-                now + std::min(BroadcastHeadStartMilliseconds, settings_.timeoutMilliseconds);
-        }
-    }
-    for (BroadcastFlight& b : broadcasts_) {
-        if (b.sendsLeft == 0 || now < b.nextSendAt) continue;
-        const SendStatus status =
-            socket_.SendBroadcast(b.target.subnet.broadcast, b.target.port, b.request);
-        if (status == SendStatus::WouldBlock) {
-            // Tried again on the next step: a broadcast is a handful of datagrams in all.
-            b.nextSendAt = now + FirstBackoffMilliseconds;
-            continue;
-        }
-        --b.sendsLeft;
-        b.nextSendAt = now + settings_.timeoutMilliseconds / BroadcastRepeatDivisor;
-        switch (status) {
-            case SendStatus::Sent:
-                b.lastSent = now;
-                // A broadcast takes its share of the pace like any packet.
-                budget_ -= 1.0;
-                ++counts_.sent;
-                break;
-            case SendStatus::NoRoute:
-                ++counts_.notSentNoRoute;
-                b.sendsLeft = 0;
-                break;
-            default:
-                ++counts_.notSentRefused;
-                b.sendsLeft = 0;
-                break;
-        }
-    }
-}
-
-bool QueryRun::BroadcastsOpen(std::int64_t now) const {
-    return std::any_of(broadcasts_.begin(), broadcasts_.end(),
-                       [now](const BroadcastFlight& b) { return now < b.closesAt; });
 }
 
 bool QueryRun::TakeBroadcastAnswer(const Datagram& datagram, std::int64_t now) {
     const std::uint64_t key = EndpointKey(datagram.address, datagram.port);
-    if (answeredBroadcast_.count(key) != 0) return false;
-    for (const BroadcastFlight& b : broadcasts_) {
-        // Matched as any answer is: to a port and game that were asked, from an address asked
-        // for, within the time-out.
-        if (b.target.port != datagram.port || now >= b.closesAt) continue;
-        if (!b.target.subnet.Contains(datagram.address) || !targets_.Covers(datagram.address)) {
+    if (!broadcasts_ || answeredBroadcast_.count(key) != 0) return false;
+    if (!targets_.Covers(datagram.address)) return false;
+    const auto answered = broadcasts_->AnswersTo(datagram.address, datagram.port, now);
+    for (const BroadcastRound::Answered& a : answered) {
+        const QueryFamily& family = *a.target->family;
+        // Families that share a port: the datagram tells whose answer it is.
+        if (answered.size() > 1 &&
+            family.Exchange(QueryKind::Info)->Take(datagram.bytes) == ReplyVerdict::Garbage) {
             continue;
         }
         socket_.AskStarted(datagram.address);
-        Flight flight{
-            QueryTarget{datagram.address, datagram.port, b.target.protocol, b.target.tags},
-            ServerQuery(b.target.protocol),
-            now + settings_.timeoutMilliseconds,
-            b.firstSent,
-            settings_.retries,
-            false,
-            false,
-            b.lastSent,
-            std::nullopt};
+        Flight flight{.target = {.address = datagram.address,
+                                 .port = datagram.port,
+                                 .family = &family,
+                                 .sought = a.target->sought},
+                      .exchange = family.Exchange(QueryKind::Info),
+                      .deadline = now + settings_.timeoutMilliseconds,
+                      .firstSent = a.firstSent,
+                      .retriesLeft = settings_.retries,
+                      .lastSent = a.lastSent};
         flights_.emplace(key, std::move(flight));
         deadlines_.push({now + settings_.timeoutMilliseconds, key});
         answeredBroadcast_.insert(key);
@@ -179,11 +105,11 @@ bool QueryRun::TakeBroadcastAnswer(const Datagram& datagram, std::int64_t now) {
     return false;
 }
 
-void QueryRun::QueueResend(std::uint64_t key, Flight& flight, bool first) {
+void QueryRun::QueueResend(std::uint64_t key, Flight& flight, Turn turn) {
     flight.deadline = 0;
     if (flight.queued) return;
     flight.queued = true;
-    if (first) {
+    if (turn == Turn::Next) {
         resends_.push_front(key);
     } else {
         resends_.push_back(key);
@@ -191,17 +117,15 @@ void QueryRun::QueueResend(std::uint64_t key, Flight& flight, bool first) {
 }
 
 bool QueryRun::HeldTargetReady() const {
-    return std::any_of(held_.begin(), held_.end(), [this](const QueryTarget& t) {
-        return flights_.count(EndpointKey(t.address, t.port)) == 0;
-    });
+    return std::any_of(held_.begin(), held_.end(),
+                       [this](const QueryTarget& t) { return !PlaceBusy(t); });
 }
 
-bool QueryRun::StartNextTarget(std::int64_t now) {
+std::optional<QueryTarget> QueryRun::NextTarget() {
     std::optional<QueryTarget> next;
     // A held target goes first once its address and port are free again.
-    const auto free = std::find_if(held_.begin(), held_.end(), [this](const QueryTarget& t) {
-        return flights_.count(EndpointKey(t.address, t.port)) == 0;
-    });
+    const auto free = std::find_if(held_.begin(), held_.end(),
+                                   [this](const QueryTarget& t) { return !PlaceBusy(t); });
     if (free != held_.end()) {
         next = std::move(*free);
         held_.erase(free);
@@ -212,11 +136,16 @@ bool QueryRun::StartNextTarget(std::int64_t now) {
         next = targets_.Next();
         if (!next) sourceDone_ = true;
     }
+    return next;
+}
+
+bool QueryRun::StartNextTarget(std::int64_t now) {
+    std::optional<QueryTarget> next = NextTarget();
     if (!next) return false;
     const std::uint64_t key = EndpointKey(next->address, next->port);
     // Answered a broadcast already: asked on from there.
     if (answeredBroadcast_.count(key) != 0) return true;
-    if (flights_.count(key) != 0) {
+    if (PlaceBusy(*next)) {
         // Replies carry nothing that tells two queries to one place apart: one at a time.
         held_.push_back(std::move(*next));
         return true;
@@ -224,44 +153,40 @@ bool QueryRun::StartNextTarget(std::int64_t now) {
     if (!socket_.RoomFor(next->address)) {
         // Targets go in their order: the next one waits for room rather than being passed by.
         waiting_ = std::move(next);
-        Note(QueryPace::NeighbourTable);
+        counts_.Note(QueryPace::NeighbourTable);
         return false;
     }
     socket_.AskStarted(next->address);
-    Flight flight{*next, ServerQuery(next->protocol, next->kind), 0, -1, settings_.retries, false,
-                  false};
+    Flight flight{.target = *next,
+                  .exchange = next->family->Exchange(next->kind),
+                  .retriesLeft = settings_.retries};
     Flight& started = flights_.emplace(key, std::move(flight)).first->second;
-    if (!SendRequest(key, now)) QueueResend(key, started, true);
+    if (!SendRequest(key, now)) QueueResend(key, started, Turn::Next);
     return true;
 }
 
 bool QueryRun::SendRequest(std::uint64_t key, std::int64_t now) {
     Flight& flight = flights_.at(key);
     const SendStatus status =
-        socket_.Send(flight.target.address, flight.target.port, flight.query.Request());
+        socket_.Send(flight.target.address, flight.target.port, flight.exchange->Request());
     switch (status) {
         case SendStatus::WouldBlock:
-            // The kernel's queue has to drain first: wait, longer each time it is still full.
-            ++counts_.backoffs;
-            backoffMilliseconds_ = backoffMilliseconds_ == 0 ? FirstBackoffMilliseconds
-                                                             : std::min(LongestBackoffMilliseconds,
-                                                                        backoffMilliseconds_ * 2);
-            backoffUntil_ = now + backoffMilliseconds_;
+            pace_.QueueFull(now);
             return false;
         case SendStatus::NoRoute:
         case SendStatus::Refused:
             // It takes its turn of the pace like a packet that left: a sweep into a network
             // without a route would otherwise run through its whole range in one Pump, with the
             // host's event loop (its progress, its Cancel) waiting meanwhile.
-            budget_ -= 1.0;
+            pace_.Spend();
             ++(status == SendStatus::NoRoute ? counts_.notSentNoRoute : counts_.notSentRefused);
             Finish(key, flight.heard ? QueryOutcome::BadAnswer : QueryOutcome::NoAnswer);
             return true;
         case SendStatus::Sent:
             break;
     }
-    backoffMilliseconds_ = 0;
-    budget_ -= 1.0;
+    pace_.Accepted();
+    pace_.Spend();
     ++counts_.sent;
     if (flight.firstSent < 0) flight.firstSent = now;
     flight.lastSent = now;
@@ -287,7 +212,7 @@ void QueryRun::EndExpired(std::int64_t now) {
         }
         if (flight.retriesLeft > 0) {
             --flight.retriesLeft;
-            QueueResend(due.key, flight, false);
+            QueueResend(due.key, flight, Turn::Last);
             continue;
         }
         Finish(due.key, flight.heard ? QueryOutcome::BadAnswer : QueryOutcome::NoAnswer);
@@ -317,7 +242,7 @@ void QueryRun::Take(const Datagram& datagram) {
         ++counts_.oversized;
         return;
     }
-    switch (flight.query.Take(datagram.bytes)) {
+    switch (flight.exchange->Take(datagram.bytes)) {
         case ReplyVerdict::Answer:
             // From the request this answers (after a challenge, the repeat) to its first
             // readable datagram.
@@ -330,7 +255,7 @@ void QueryRun::Take(const Datagram& datagram) {
         case ReplyVerdict::Challenge:
             // The repeat is part of the same ask: it waits for the rate like any packet, and its
             // own time-out starts when it leaves.
-            QueueResend(key, flight, true);
+            QueueResend(key, flight, Turn::Next);
             return;
         case ReplyVerdict::Fragment:
             return;
@@ -375,14 +300,17 @@ void QueryRun::Finish(std::uint64_t key, QueryOutcome outcome) {
         &QueryCounts::noServer};
     ++(counts_.*Outcomes[static_cast<int>(outcome)]);
     if (!onFinished) return;
-    ServerInfo info = flight.query.Info();
+    ServerInfo info = flight.exchange->Info();
     info.pingMilliseconds = flight.roundTrip;
     onFinished(flight.target, outcome, info);
 }
 
 bool QueryRun::Finished() const {
-    return sourceDone_ && flights_.empty() && held_.empty() && !waiting_ &&
-           !BroadcastsOpen(clock_());
+    if (!sourceDone_ || !flights_.empty() || !held_.empty() || waiting_) return false;
+    // Every place the broadcasts' answers could come from has been asked on its own and has had
+    // its say: nothing they could still bring is missing.
+    if (targets_.AsksEveryCoveredAddress()) return true;
+    return !broadcasts_ || !broadcasts_->Open(clock_());
 }
 
 int QueryRun::MillisecondsUntilDue() const {
@@ -392,19 +320,12 @@ int QueryRun::MillisecondsUntilDue() const {
     // end of the query before it, a deadline.
     // A target waiting for room in the neighbour table holds back the ones after it.
     const bool toSend = !resends_.empty() || HeldTargetReady() || (!sourceDone_ && !waiting_);
-    if (toSend) {
-        const double missing = std::max(0.0, 1.0 - budget_);
-        wait = std::min<std::int64_t>(
-            wait, static_cast<std::int64_t>(std::ceil(missing * 1000.0 / packetsPerSecond_)));
-    }
+    if (toSend) wait = std::min(wait, pace_.MillisecondsUntilTurn());
     // Before the broadcasts' head start ends only repeats and retries may leave.
     if (toSend && resends_.empty() && now < targetsFrom_) wait = std::max(wait, targetsFrom_ - now);
     if (waiting_) wait = std::min<std::int64_t>(wait, RoomRecheckMilliseconds);
-    for (const BroadcastFlight& b : broadcasts_) {
-        if (b.sendsLeft > 0) wait = std::min(wait, b.nextSendAt - now);
-        if (now < b.closesAt) wait = std::min(wait, b.closesAt - now);
-    }
-    if (backoffUntil_ > now) wait = std::max(wait, backoffUntil_ - now);
+    if (broadcasts_) wait = broadcasts_->MillisecondsUntilDue(now, wait);
+    if (pace_.BackoffUntil() > now) wait = std::max(wait, pace_.BackoffUntil() - now);
     if (!deadlines_.empty()) wait = std::min(wait, deadlines_.top().at - now);
     return static_cast<int>(std::clamp<std::int64_t>(wait, 0, LongestWaitMilliseconds));
 }

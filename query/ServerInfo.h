@@ -6,7 +6,6 @@
 #include <vector>
 
 #include "query/PlayerInfo.h"
-#include "scanner/GameCatalogue.h"
 
 namespace qv {
 
@@ -19,6 +18,11 @@ enum class ServerType : std::uint8_t {
 
 enum class ServerOs : std::uint8_t { Linux, Windows, Mac };
 
+// The engine an A2S_INFO answer came from: the first Half-Life engine (the older reply layout, or
+// network protocol 48 in the newer one) or Source. Mods name folders of their own, and the engine
+// is what says whose mod an unknown folder is.
+enum class ReplyEngine : std::uint8_t { HalfLife, Source };
+
 // What a server says about itself in answer to its game's status query, strings already cleaned
 // for output. Bots stay unknown for a protocol that does not report them; so do the other
 // optional fields, where the protocol or the server leaves them out. Every field has a default,
@@ -29,9 +33,10 @@ struct ServerInfo {
     int players = 0;
     int maxPlayers = 0;
     std::optional<int> bots{};
-    // Which game the server runs, as its reply names it: the Source engine's game folder
-    // ("cstrike", "hl2mp", "valve") and Steam application id (the older engine's reply has none),
-    // or GameSpy's gamename ("bfield1942"). Empty where the reply does not say.
+    // Which game the server runs, as its reply names it, in its family's terms: the Source
+    // engine's game folder ("cstrike", "hl2mp", "valve") and Steam application id (the older
+    // engine's reply has none), or GameSpy's gamename ("bfield1942"). Empty where the reply does
+    // not say. The version text below may name it too.
     QString folder{};
     std::optional<int> appId{};
     // The engine of an A2S_INFO answer, which places an unknown mod's folder.

@@ -7,14 +7,13 @@
 #include <functional>
 #include <memory>
 #include <optional>
-#include <unordered_map>
 #include <vector>
 
+#include "query/AskedGames.h"
 #include "query/DatagramSocket.h"
-#include "query/GameQuery.h"
+#include "query/FoundRowWriter.h"
 #include "query/QueryRun.h"
 #include "query/ServerInfo.h"
-#include "query/SweepTargets.h"
 #include "scanner/AddressList.h"
 #include "scanner/FoundServerList.h"
 #include "scanner/ScannerForms.h"
@@ -22,31 +21,17 @@
 
 namespace qv {
 
+class SweepTargets;
 class TargetSource;
-
-// What one row's status query came to: the outcome, what the server said, where it was asked,
-// and the game its answer named (empty without an answer, or for a game of no row).
-struct RowQuery {
-    QueryOutcome outcome = QueryOutcome::NoAnswer;
-    ServerInfo info;
-    std::uint16_t queryPort = 0;
-    std::optional<int> replyGame;
-    // What was asked: the status, or who is playing (then `info.playerList` holds them).
-    QueryKind kind = QueryKind::Info;
-};
 
 // The games' status queries for any host of the scanner: the window and the headless command run
 // the same service. It asks the servers of the found-server list, or sweeps a target list with
-// each ticked game's query, and writes what the servers say into the list: the name in Name and
-// "players/max" in Players, a row of its own for a server a sweep found that the list lacks.
+// the queries of the games asked, and writes what the servers say into the list (FoundRowWriter).
 //
-// It runs on the event loop and never blocks: the socket's notifier reads the replies, a timer
+// It runs on the event loop and never blocks: the socket's notice reads the replies, a timer
 // sends what the pace allows and ends what has timed out. Each server's end is reported with
 // RowEnded as it happens, and the end of the whole run with Finished; a host that needs the whole
 // answer first waits for Finished in an event loop of its own.
-//
-// A row's game and address are read with ReadFoundRow, the one reader of rows: a row is what its
-// cells say, whoever added it.
 class StatusQueryService : public QObject {
     Q_OBJECT
 public:
@@ -61,20 +46,19 @@ public:
     // box holds (or the one chosen). An answer fills the row's Name and Players; a row without one
     // keeps what it shows. Stops a run still going first.
     void AskListedRows(const QuerySettings& settings, const QueryPortChoices& ports = {});
-    // Asks every address of `targets` with the query of each game ticked now: first by broadcast
+    // Asks every address of `targets` with the query of each game of `games`: first by broadcast
     // in the attached subnets the targets reach, then each address that did not answer it (see
-    // SweepTargets). A server is listed under the game its answer names, once, and only when that
-    // game is ticked: its answer fills the rows listed for it, or it becomes a new row (its game
-    // and the moment it answered in Type, its address in IP, the ports it answered on kept with
-    // the row). Silence adds nothing. Stops a run still going first.
-    void Sweep(const AddressList& targets, const QuerySettings& settings,
-               const QueryPortChoices& ports = {});
-    // The games' own LAN search: the ticked games' queries by broadcast alone, in every attached
-    // subnet but loopback, or in those `within` reaches (loopback too); answers are listed as a
-    // sweep's are, from any address of those subnets (and of `within`). No address is asked one
-    // by one.
-    void FindOnLan(const std::optional<AddressList>& within, const QuerySettings& settings,
-                   const QueryPortChoices& ports = {});
+    // SweepTargets). A server is listed under the game its answer names, once: its answer fills
+    // the rows listed for it, or it becomes a new row (its game and the moment it answered in
+    // Type, its address in IP, the ports it answered on kept with the row). Silence adds nothing.
+    // Stops a run still going first.
+    void Sweep(const AddressList& targets, const std::vector<AskedGame>& games,
+               const QuerySettings& settings, const QueryPortChoices& ports = {});
+    // The games' own LAN search: the queries of `games` by broadcast alone, in the subnets the
+    // LAN reaches (see LanReach: every attached subnet but loopback, or those `within` reaches);
+    // answers are listed as a sweep's are. No address is asked one by one.
+    void FindOnLan(const std::optional<AddressList>& within, const std::vector<AskedGame>& games,
+                   const QuerySettings& settings, const QueryPortChoices& ports = {});
     // Asks the servers of the given rows who is playing on them; each row's RowEnded carries the
     // list in its `info.playerList`. The rows' cells are left as they are. Stops a run still going
     // first.
@@ -100,46 +84,30 @@ signals:
     void Finished();
 
 private:
-    enum class Mode { ListedRows, Players, Sweep };
     // Makes a run's targets once its socket is there: a sweep asks it about the way to them.
     using TargetMaker = std::function<std::unique_ptr<TargetSource>(DatagramSocket&)>;
 
-    void Start(Mode mode, const TargetMaker& makeTargets, const QuerySettings& settings,
-               const QueryPortChoices& ports);
+    void Start(const TargetMaker& makeTargets, const QuerySettings& settings);
     // Asks the servers of `rows` for `kind`, each on its own port or its game's.
-    void AskRows(Mode mode, const std::vector<int>& rows, QueryKind kind,
-                 const QuerySettings& settings, const QueryPortChoices& ports);
-    // The ticked games as a sweep asks them.
-    std::vector<SweepGame> TickedGames() const;
+    void AskRows(const std::vector<int>& rows, QueryKind kind, const QuerySettings& settings,
+                 const QueryPortChoices& ports);
     // Reads the replies waiting, sends what the pace allows, ends what has timed out, and sets the
     // timer for the next step.
     void Step();
-    void ServerEnded(const QueryTarget& target, QueryOutcome outcome, const ServerInfo& info);
-    void ListedRowEnded(int row, const RowQuery& result);
-    void SweptServerEnded(const QueryTarget& target, const RowQuery& result);
-    // Adds a row for a server a sweep found, under `game`.
-    int AddSweptRow(int game, const QueryTarget& target, const RowQuery& result);
-    // The port a row of `game` without ports of its own is asked on.
-    std::optional<std::uint16_t> DefaultQueryPort(int game) const;
-    // The row listed for a game's server at an address and query port (0 for none), reading the
-    // rows added since the last look.
-    int ListedRow(int game, std::uint32_t address, std::uint16_t port);
     // Keeps the run's figures and puts the run aside, to be destroyed from the event loop once no
     // call into it is on the stack.
     void Retire();
     void ReleaseRetired();
 
-    const ScannerForms& forms_;
     FoundServerList& list_;
-    const TickClock& clock_;
     SocketMaker makeSocket_;
+    FoundRowWriter writer_;
 
     struct Run {
         std::unique_ptr<DatagramSocket> socket;
         std::unique_ptr<TargetSource> targets;
         std::unique_ptr<QueryRun> queries;
     };
-    Mode mode_ = Mode::ListedRows;
     Run run_;
     std::vector<Run> retired_;
     SweepTargets* sweep_ = nullptr;  // run_.targets while sweeping
@@ -153,13 +121,6 @@ private:
     QueryCounts counts_;
     std::int64_t addressesDone_ = 0;
     std::int64_t addressCount_ = 0;
-
-    // The query ports of the current run's games, as chosen.
-    QueryPortChoices ports_{};
-    // Rows listed per game, address and query port, for a sweep, and how many rows of the list
-    // were read.
-    std::unordered_map<std::uint64_t, int> listed_;
-    int rowsRead_ = 0;
 };
 
 }  // namespace qv

@@ -2,17 +2,16 @@
 
 namespace qv {
 
-void TargetList::Add(std::uint32_t address, std::uint16_t port, QueryProtocol protocol, int tag,
+void TargetList::Add(std::uint32_t address, std::uint16_t port, const QueryFamily& family, int row,
                      QueryKind kind) {
-    const std::uint64_t key = EndpointKey(address, port) |
-                              (static_cast<std::uint64_t>(protocol) << 48) |
-                              (static_cast<std::uint64_t>(kind) << 56);
-    const auto [at, added] = index_.emplace(key, targets_.size());
+    const auto [at, added] =
+        index_.emplace(std::tuple(EndpointKey(address, port), &family, kind), targets_.size());
     if (!added) {
-        targets_[at->second].tags.push_back(tag);
+        targets_[at->second].listed.rows.push_back(row);
         return;
     }
-    targets_.push_back({address, port, protocol, {tag}, kind});
+    targets_.push_back(
+        {.address = address, .port = port, .family = &family, .kind = kind, .listed = {{row}}});
 }
 
 std::optional<QueryTarget> TargetList::Next() {

@@ -6,28 +6,39 @@
 
 #include "query/DatagramSocket.h"
 #include "query/ServerInfo.h"
-#include "scanner/GameCatalogue.h"
 
 namespace qv {
 
-// One server to ask: its address and query port (host byte order), its protocol, and what the
-// host asked it for: rows of the found list, or games of the table. Two games on the same port
-// and protocol share one query, so a server is asked once however many of them it stands for.
+class QueryFamily;
+
+// Rows of the found-server list whose server an ask goes to: its answer fills them.
+struct ListedRows {
+    std::vector<int> rows;
+};
+// Games of the catalogue an ask looks for at a place it was sent to on the chance of a server.
+struct SoughtGames {
+    std::vector<int> games;
+};
+// One server to ask: its address and query port (host byte order), the family whose protocol it
+// is asked in, what it is asked for (its status, or who is playing on it) and on whose behalf:
+// listed rows, or games looked for. An ask is made for the one or the other, so one of the two
+// is always empty, and neither is ever read as the other. Rows or games asked on the same port
+// in the same family share one ask, so a server is asked once however many of them it stands for.
 struct QueryTarget {
     std::uint32_t address = 0;
     std::uint16_t port = 0;
-    QueryProtocol protocol = QueryProtocol::Source;
-    std::vector<int> tags;
-    // What the server is asked for: its status, or who is playing on it.
+    const QueryFamily* family = nullptr;
     QueryKind kind = QueryKind::Info;
+    ListedRows listed{};
+    SoughtGames sought{};
 };
 
-// One query sent to every host of an attached subnet at once.
+// One query sent to every host of an attached subnet at once, looking for these games.
 struct BroadcastTarget {
     Subnet subnet;
     std::uint16_t port = 0;
-    QueryProtocol protocol = QueryProtocol::Source;
-    std::vector<int> tags;
+    const QueryFamily* family = nullptr;
+    SoughtGames sought;
 };
 
 inline std::uint64_t EndpointKey(std::uint32_t address, std::uint16_t port) {
@@ -51,6 +62,10 @@ public:
     virtual std::vector<BroadcastTarget> Broadcasts() const { return {}; }
     // True when `address` is one of those a broadcast's answers are taken from.
     virtual bool Covers(std::uint32_t) const { return false; }
+    // True when every address the broadcasts' answers are taken from is also asked one by one:
+    // once those asks have all ended, nothing a broadcast could still bring is missing, and the
+    // run need not wait out the broadcasts' time-out.
+    virtual bool AsksEveryCoveredAddress() const { return false; }
 };
 
 }  // namespace qv

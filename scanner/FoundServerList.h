@@ -7,8 +7,6 @@
 
 namespace qv {
 
-class ScannerForms;
-
 // The ports of a server found on a port of its own rather than its game's port box: another port
 // of its game's block, or a query port the user chose. `query` is where its status query was
 // answered; `game` is where a player joins it, when the answer said (a GameSpy server reports it).
@@ -59,23 +57,5 @@ inline const QString UnknownCell = QStringLiteral("..");
 // Appends a found server: its name, its tag in Type, its players and its address in IP.
 int AddFoundRow(FoundServerList& list, const QString& tag, const QString& address,
                 const QString& name = UnknownCell, const QString& players = UnknownCell);
-
-// What a row stands for: the game (its index in the game catalogue, from the caption in the row's
-// tag), the server's address (host byte order) and its own ports, if any. Every reader of rows
-// goes through here, so a row written by the scan and one written by a status query are read the
-// same way. Empty for a row outside the list, or one whose tag names no game or whose IP is no
-// address.
-struct FoundRow {
-    int game = 0;
-    std::uint32_t address = 0;
-    std::optional<ServerPorts> ports;
-};
-std::optional<FoundRow> ReadFoundRow(const FoundServerList& list, int row);
-
-// The port a player joins a row's server on: its own, when it was found on one; else the port its
-// game's box holds, which is the port the scan found it on; else, when the box holds no port, the
-// game's own port out of the box. Empty for a row that is not there or names no game.
-std::optional<std::uint16_t> FoundRowGamePort(const FoundServerList& list, int row,
-                                              const ScannerForms& forms);
 
 }  // namespace qv

@@ -20,6 +20,11 @@ constexpr bool CanHoldServer(std::uint32_t address) {
     return first != 0 && first < 224;
 }
 
+// True for the loopback block, 127.0.0.0/8: every address of it is this machine itself.
+constexpr bool IsLoopback(std::uint32_t address) {
+    return (address >> 24) == 127;
+}
+
 // A port box's text: a whole decimal number from 1 to 65535 of at most five digits, blanks around
 // it allowed.
 bool ParsePort(QStringView text, std::uint16_t* port);

@@ -18,16 +18,16 @@
 #include "net/SystemTickClock.h"
 #include "net/UdpDatagramSocket.h"
 #include "platform/ReportList.h"
+#include "query/AskedGames.h"
+#include "query/FoundRows.h"
+#include "query/FoundServerCsv.h"
 #include "query/ServerSummary.h"
 #include "query/StatusQueryService.h"
 #include "scanner/AddressRange.h"
-#include "scanner/FoundServerCsv.h"
-#include "scanner/GameCatalogue.h"
 #include "scanner/Scanner.h"
 #include "windows/AccessibleFactory.h"
 #include "windows/Form2.h"
 #include "windows/FormLook.h"
-#include "windows/FoundRowAddress.h"
 #include "windows/GameCheckBox.h"
 #include "windows/GlyphAccessible.h"
 #include "windows/JoinServer.h"
@@ -219,7 +219,7 @@ void Form1::VykXpButton3_Click() {
 
 void Form1::AskAfterScan(const AddressList& targets) {
     if (scanner_->CancelRequested || !listMenu_->mnuAskAfterScan->isChecked()) return;
-    queries_->Sweep(targets, QuerySettings{});
+    queries_->Sweep(targets, TickedGames(*this), QuerySettings{});
 }
 
 void Form1::ListView1_ContextMenu(QPoint viewportPosition, bool fromKeyboard) {
@@ -261,7 +261,7 @@ void Form1::mnuAskServers_Click() {
 
 void Form1::mnuFindServers_Click() {
     // The boxes themselves: during a Quick refresh the scanner's list holds the listed addresses.
-    queries_->Sweep(AddressListFromBoxes(*this), QuerySettings{});
+    queries_->Sweep(AddressListFromBoxes(*this), TickedGames(*this), QuerySettings{});
 }
 
 void Form1::mnuAskAfterScan_Click() {

@@ -10,7 +10,7 @@
 #include "assets/Assets.h"
 #include "platform/SystemColors.h"
 #include "scanner/AddressRange.h"
-#include "scanner/GameCatalogue.h"
+#include "scanner/GameTable.h"
 #include "scanner/ScannerForms.h"
 #include "windows/FormLabel.h"
 #include "windows/FormLook.h"
@@ -169,7 +169,7 @@ void Form1Layout::SetupRange(QWidget& form1) {
 void Form1Layout::SetupGameTable(QWidget& form1) {
     constexpr int CheckLeft = 336, PortLeft = 432, FirstRowTop = 96, RowPitch = 24;
     constexpr int CheckWidth = 105, CheckHeight = 17, PortWidth = 41, PortHeight = 19;
-    const auto& games = GameCatalogue();
+    const auto& games = GameTable();
     for (std::size_t i = 0; i < games.size(); ++i) {
         auto* check = new GameCheckBox(games[i].caption, &form1);
         check->setObjectName(QStringLiteral("Check1(%1)").arg(i));
@@ -273,7 +273,7 @@ void Form1Layout::SetupAccessibleNames() {
         Box(FromBox[octet])->setAccessibleName(QStringLiteral("From octet %1").arg(octet + 1));
         Box(ToBox[octet])->setAccessibleName(QStringLiteral("To octet %1").arg(octet + 1));
     }
-    const auto& games = GameCatalogue();
+    const auto& games = GameTable();
     for (std::size_t i = 0; i < games.size(); ++i) {
         Check1[i]->setAccessibleName(games[i].caption);
         txtPort[i]->setAccessibleName(games[i].caption + QStringLiteral(" port"));

@@ -2,7 +2,7 @@
 
 #include <array>
 
-#include "scanner/GameCatalogue.h"
+#include "scanner/GameTable.h"
 #include "scanner/ScannerForms.h"
 
 class QAbstractItemModel;
@@ -59,8 +59,8 @@ public:
     QLineEdit* Text1 = nullptr;
 
     // Game table
-    std::array<QCheckBox*, GameCount> Check1{};
-    std::array<QLineEdit*, GameCount> txtPort{};
+    std::array<QCheckBox*, GameTableRows> Check1{};
+    std::array<QLineEdit*, GameTableRows> txtPort{};
 
     // Found-server list, buttons, progress
     QTreeView* ListView1 = nullptr;

@@ -21,7 +21,7 @@
 #include "headless/StatusQueries.h"
 #include "net/EpollProbeSet.h"
 #include "platform/ReportList.h"
-#include "scanner/FoundServerCsv.h"
+#include "query/FoundServerCsv.h"
 #include "tests/scanner/FakeForms.h"
 #include "tests/scanner/Listeners.h"
 

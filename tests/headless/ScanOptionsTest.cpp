@@ -5,7 +5,7 @@
 #include "CommandRunner.h"
 #include "headless/ScanOptions.h"
 #include "net/EpollProbeSet.h"
-#include "scanner/GameCatalogue.h"
+#include "query/GameCatalogue.h"
 #include "scanner/IPv4Text.h"
 
 namespace qv {
@@ -371,12 +371,12 @@ TEST(Help, ListsTheCataloguesGamesAndFitsATerminal) {
     // Line breaks may fall anywhere between words.
     const QString words = help.simplified();
     for (const GameFacts& game : GameCatalogue()) {
-        EXPECT_TRUE(words.contains('"' + game.commandName + "\" (" + game.initialPort + ')'))
-            << game.commandName.toStdString();
+        const QString name = game.commandNames.value(0, game.caption);
+        EXPECT_TRUE(words.contains('"' + name + "\" (" + game.initialPort + ')'))
+            << name.toStdString();
         if (game.queryPort) {
-            EXPECT_TRUE(words.contains(game.commandName + " answers on " +
-                                       QString::number(*game.queryPort)))
-                << game.commandName.toStdString();
+            EXPECT_TRUE(words.contains(name + " answers on " + QString::number(*game.queryPort)))
+                << name.toStdString();
         }
     }
     for (const char* heading : {"Usage: quorvalinth-scan", "\nOptions:\n", "\nStatus queries",

@@ -3,7 +3,8 @@
 #include <climits>
 
 #include "ReplyLayouts.h"
-#include "query/ServerQuery.h"
+#include "query/protocols/A2sFamily.h"
+#include "query/protocols/GameSpyFamily.h"
 
 namespace qv {
 
@@ -59,7 +60,7 @@ std::vector<QByteArray> Reversed(std::vector<QByteArray> packets) {
 // the player list read from them (unknown when the reply says nothing of its players).
 struct PlayersCase {
     const char* name;
-    QueryProtocol protocol;
+    const QueryFamily* family;
     QueryKind kind;
     std::vector<QByteArray> packets;
     ReplyVerdict last;
@@ -74,7 +75,8 @@ class PlayerLists : public ::testing::TestWithParam<PlayersCase> {};
 
 TEST_P(PlayerLists, ReadAsTheServerListsThem) {
     const PlayersCase& c = GetParam();
-    ServerQuery query(c.protocol, c.kind);
+    const auto exchange = c.family->Exchange(c.kind);
+    ServerExchange& query = *exchange;
     ReplyVerdict verdict = ReplyVerdict::Fragment;
     for (std::size_t i = 0; i < c.packets.size(); ++i) {
         verdict = query.Take(c.packets[i]);
@@ -88,8 +90,8 @@ TEST_P(PlayerLists, ReadAsTheServerListsThem) {
     }
 }
 
-constexpr QueryProtocol Source = QueryProtocol::Source;
-constexpr QueryProtocol GameSpy = QueryProtocol::GameSpy;
+const QueryFamily* const Source = &A2s();
+const QueryFamily* const GameSpy = &qv::GameSpy();
 constexpr QueryKind Players = QueryKind::Players;
 
 INSTANTIATE_TEST_SUITE_P(
@@ -260,11 +262,11 @@ INSTANTIATE_TEST_SUITE_P(
     [](const ::testing::TestParamInfo<PlayersCase>& info) { return std::string(info.param.name); });
 
 TEST(PlayerRequests, FirstAskCarriesMinusOneAndTheRepeatTheServersChallenge) {
-    ServerQuery source(QueryProtocol::Source, QueryKind::Players);
-    EXPECT_EQ(source.Request(), Bytes("\xFF\xFF\xFF\xFFU\xFF\xFF\xFF\xFF"));
-    ASSERT_EQ(source.Take(test::Challenge(0xA1B2C3D4)), ReplyVerdict::Challenge);
-    EXPECT_EQ(source.Request(), Bytes("\xFF\xFF\xFF\xFFU\xD4\xC3\xB2\xA1"));
-    EXPECT_EQ(ServerQuery(QueryProtocol::GameSpy, QueryKind::Players).Request(), "\\players\\");
+    const auto source = A2s().Exchange(QueryKind::Players);
+    EXPECT_EQ(source->Request(), Bytes("\xFF\xFF\xFF\xFFU\xFF\xFF\xFF\xFF"));
+    ASSERT_EQ(source->Take(test::Challenge(0xA1B2C3D4)), ReplyVerdict::Challenge);
+    EXPECT_EQ(source->Request(), Bytes("\xFF\xFF\xFF\xFFU\xD4\xC3\xB2\xA1"));
+    EXPECT_EQ(qv::GameSpy().Exchange(QueryKind::Players)->Request(), "\\players\\");
 }
 
 }  // namespace

@@ -5,9 +5,12 @@
 #include <set>
 
 #include "ReplyLayouts.h"
+#include "query/LanTargets.h"
 #include "query/QueryRun.h"
 #include "query/SweepTargets.h"
 #include "query/TargetList.h"
+#include "query/protocols/A2sFamily.h"
+#include "query/protocols/GameSpyFamily.h"
 
 namespace qv {
 namespace {
@@ -113,7 +116,7 @@ protected:
             socket, targets, [this] { return now; }, settings);
         run->onFinished = [this](const QueryTarget& t, QueryOutcome outcome,
                                  const ServerInfo& info) {
-            for (int tag : t.tags) outcomes[tag] = {outcome, info};
+            for (int row : t.listed.rows) outcomes[row] = {outcome, info};
         };
     }
     // Moves the clock in steps of a millisecond, reading and pumping as the host would.
@@ -152,7 +155,7 @@ TEST_F(Run, SendsNoFasterThanTheRateOrTheCeiling) {
         SCOPED_TRACE(static_cast<int>(c.status));
         TargetList list;
         const int count = 3 * c.perSecond;
-        for (int i = 0; i < count; ++i) list.Add(Host + i, Port, QueryProtocol::Source, 1);
+        for (int i = 0; i < count; ++i) list.Add(Host + i, Port, A2s(), 1);
         socket.sent.clear();
         socket.failAtOnce = c.status;
         run = std::make_unique<QueryRun>(
@@ -177,7 +180,7 @@ TEST_F(Run, SendsNoFasterThanTheRateOrTheCeiling) {
 }
 
 TEST_F(Run, SilentServerGetsOneRetryThenNoAnswer) {
-    targets.Add(Host, Port, QueryProtocol::Source, 1);
+    targets.Add(Host, Port, A2s(), 1);
     Start({150, 400, 1});
     RunToEnd();
     ASSERT_EQ(socket.sent.size(), 2u);
@@ -187,14 +190,14 @@ TEST_F(Run, SilentServerGetsOneRetryThenNoAnswer) {
 }
 
 TEST_F(Run, NoRetryWhenRetriesAreZero) {
-    targets.Add(Host, Port, QueryProtocol::GameSpy, 1);
+    targets.Add(Host, Port, GameSpy(), 1);
     Start({150, 400, 0});
     RunToEnd();
     EXPECT_EQ(socket.sent.size(), 1u);
 }
 
 TEST_F(Run, ChallengeIsRepeatedWithItsNumberAndTheAnswerRead) {
-    targets.Add(Host, Port, QueryProtocol::Source, 1);
+    targets.Add(Host, Port, A2s(), 1);
     const QByteArray challenge = test::Challenge(0xA1B2C3D4);
     socket.server = [&](std::uint32_t, std::uint16_t, const QByteArray& request) {
         return request.endsWith(challenge.mid(5))
@@ -213,8 +216,8 @@ TEST_F(Run, ChallengeIsRepeatedWithItsNumberAndTheAnswerRead) {
 // again with it, and puts the split list together; the info ask waits its turn, since a reply
 // could not tell the two apart.
 TEST_F(Run, PlayersAskHonoursTheChallengeAndPutsASplitListTogether) {
-    targets.Add(Host, Port, QueryProtocol::Source, 1, QueryKind::Players);
-    targets.Add(Host, Port, QueryProtocol::Source, 2);
+    targets.Add(Host, Port, A2s(), 1, QueryKind::Players);
+    targets.Add(Host, Port, A2s(), 2);
     const QByteArray challenge = test::Challenge(0x0BADF00D);
     const std::vector<test::Player> roster{{"Ann", 12, 61.5f}, {"Bob", -3, 5}};
     socket.server = [&](std::uint32_t, std::uint16_t, const QByteArray& request) {
@@ -242,7 +245,7 @@ TEST_F(Run, PlayersAskHonoursTheChallengeAndPutsASplitListTogether) {
 // The ping is the round trip of the request the answer answers: after a challenge, the repeat's,
 // not the first ask's.
 TEST_F(Run, PingIsTheRoundTripOfTheLastRequest) {
-    targets.Add(Host, Port, QueryProtocol::Source, 1);
+    targets.Add(Host, Port, A2s(), 1);
     Start();
     RunFor(7);
     socket.waiting.push_back({Host, Port, test::Challenge(7)});
@@ -261,7 +264,7 @@ TEST_F(Run, PingIsTheRoundTripOfTheLastRequest) {
 // A server that answers every ask with a new challenge: the ask, the repeat, then after the
 // time-out one retry; three packets and no more.
 TEST_F(Run, AtMostThreePacketsToAServerThatNeverAnswers) {
-    targets.Add(Host, Port, QueryProtocol::Source, 1);
+    targets.Add(Host, Port, A2s(), 1);
     std::uint32_t next = 1;
     socket.server = [&](std::uint32_t, std::uint16_t, const QByteArray&) {
         return std::vector<QByteArray>{test::Challenge(next++)};
@@ -276,7 +279,7 @@ TEST_F(Run, AtMostThreePacketsToAServerThatNeverAnswers) {
 // A challenge that comes late, while the retry waits for room to leave: the retry carries it,
 // and no second packet follows.
 TEST_F(Run, LateChallengeRidesOnTheWaitingRetry) {
-    targets.Add(Host, Port, QueryProtocol::Source, 1);
+    targets.Add(Host, Port, A2s(), 1);
     Start({150, 300, 1});
     RunFor(1);
     ASSERT_EQ(socket.sent.size(), 1u);
@@ -297,8 +300,8 @@ TEST_F(Run, LateChallengeRidesOnTheWaitingRetry) {
 }
 
 TEST_F(Run, RepliesAreTakenOnlyFromTheAddressAndPortAsked) {
-    targets.Add(Host, Port, QueryProtocol::Source, 1);
-    targets.Add(Host + 1, Port, QueryProtocol::Source, 2);
+    targets.Add(Host, Port, A2s(), 1);
+    targets.Add(Host + 1, Port, A2s(), 2);
     const QByteArray good = test::SourceInfo({"Right", "de_dust2", 1, 8, 0});
     socket.server = [&](std::uint32_t address, std::uint16_t port, const QByteArray&) {
         // Host + 1 is silent; whatever claims to answer for it comes from elsewhere.
@@ -328,9 +331,9 @@ TEST_F(Run, RepliesAreTakenOnlyFromTheAddressAndPortAsked) {
 }
 
 TEST_F(Run, GamesOnOnePortShareOneQueryAndOtherProtocolsWaitTheirTurn) {
-    targets.Add(Host, Port, QueryProtocol::Source, 1);
-    targets.Add(Host, Port, QueryProtocol::Source, 2);
-    targets.Add(Host, Port, QueryProtocol::GameSpy, 3);
+    targets.Add(Host, Port, A2s(), 1);
+    targets.Add(Host, Port, A2s(), 2);
+    targets.Add(Host, Port, GameSpy(), 3);
     socket.server = [&](std::uint32_t, std::uint16_t, const QByteArray& request) {
         return request == "\\status\\" ? test::GameSpyStatus({"Berlin server", "Berlin", 2, 32})
                                        : std::vector<QByteArray>{};
@@ -348,7 +351,7 @@ TEST_F(Run, GamesOnOnePortShareOneQueryAndOtherProtocolsWaitTheirTurn) {
 }
 
 TEST_F(Run, FullSendBufferDelaysAndLosesNothing) {
-    for (std::uint32_t i = 0; i < 5; ++i) targets.Add(Host + i, Port, QueryProtocol::Source, 1);
+    for (std::uint32_t i = 0; i < 5; ++i) targets.Add(Host + i, Port, A2s(), 1);
     Start({1000, 100, 0});
     socket.full = true;
     RunFor(50);
@@ -364,16 +367,14 @@ TEST_F(Run, FullSendBufferDelaysAndLosesNothing) {
 
 TEST(SweepTargets, EveryAddressOnceWithItsGamesMergedByPortAndProtocol) {
     SweepTargets range(AddressList::FromRange({127, 0, 1, 254}, {127, 0, 2, 256}),
-                       {{0, {27015, 27015}, QueryProtocol::Source},
-                        {1, {23000, 23000}, QueryProtocol::GameSpy},
-                        {3, {27015, 27015}, QueryProtocol::Source}});
+                       {{0, {27015, 27015}}, {1, {23000, 23000}}, {3, {27015, 27015}}});
     EXPECT_EQ(range.AddressCount(), 4);  // .1.254, .1.255, .2.254, .2.255: 256 is no octet
     std::vector<std::pair<std::uint32_t, std::uint16_t>> asked;
     EXPECT_FALSE(range.Issued(0x7F0001FE, 27015));
     while (auto t = range.Next()) {
         asked.push_back({t->address, t->port});
         if (t->port == 27015) {
-            EXPECT_EQ(t->tags, (std::vector<int>{0, 3}));
+            EXPECT_EQ(t->sought.games, (std::vector<int>{0, 3}));
         }
         EXPECT_TRUE(range.Issued(t->address, t->port));
     }
@@ -390,7 +391,7 @@ TEST(SweepTargets, ListedAddressesOnceEachWithoutTheTextsThatAreNoAddresses) {
     // stands twice, and a hand-typed entry may be no address at all.
     SweepTargets listed(AddressList::FromEntries({"127.0.9.2", "..", "127.0.9.1", "127.0.9.2",
                                                   "127.0.9.300", "127.0.9.3"}),
-                        {{2, {6003, 6003}, QueryProtocol::Source}});
+                        {{2, {6003, 6003}}});
     EXPECT_EQ(listed.AddressCount(), 3);
     std::vector<std::uint32_t> asked;
     while (auto t = listed.Next()) asked.push_back(t->address);
@@ -404,10 +405,10 @@ TEST(SweepTargets, ListedAddressesOnceEachWithoutTheTextsThatAreNoAddresses) {
 TEST(SweepTargets, LanPortsOnTheLinkOnlyAndNoAddressThatHoldsNoServer) {
     const Subnet lan{0x0A090000, 24, 0x0A0900FF};  // 10.9.0.0/24: only ever a fake socket's
     // 10.9.0.254, 10.9.0.255, 10.9.1.254 and 10.9.1.255.
-    SweepTargets sweep(AddressList::FromRange({10, 9, 0, 254}, {10, 9, 1, 255}),
-                       {{0, {27015, 27015}, QueryProtocol::Source, PortRange{27015, 27017}},
-                        {3, {27016, 27016}, QueryProtocol::Source, PortRange{27015, 27017}}},
-                       {{lan}, [&lan](std::uint32_t a) { return lan.Contains(a); }});
+    SweepTargets sweep(
+        AddressList::FromRange({10, 9, 0, 254}, {10, 9, 1, 255}),
+        {{0, {27015, 27015}, {{27015, 27017}}}, {3, {27016, 27016}, {{27015, 27017}}}},
+        {{lan}, [&lan](std::uint32_t a) { return lan.Contains(a); }});
     std::map<std::uint32_t, std::vector<std::uint16_t>> asked;
     while (auto t = sweep.Next()) asked[t->address].push_back(t->port);
     EXPECT_EQ(asked[0x0A0900FE], (std::vector<std::uint16_t>{27015, 27016, 27017}));
@@ -415,14 +416,14 @@ TEST(SweepTargets, LanPortsOnTheLinkOnlyAndNoAddressThatHoldsNoServer) {
     EXPECT_EQ(asked.count(0x0A0900FF), 0u) << "the broadcast address is asked by broadcast";
     ASSERT_EQ(sweep.Broadcasts().size(), 3u);
     EXPECT_EQ(sweep.Broadcasts()[1].port, 27016);
-    EXPECT_EQ(sweep.Broadcasts()[1].tags, (std::vector<int>{3, 0}));
+    EXPECT_EQ(sweep.Broadcasts()[1].sought.games, (std::vector<int>{3, 0}));
     EXPECT_TRUE(sweep.Covers(0x0A0900FE));
     EXPECT_FALSE(sweep.Covers(0x0A0901FE)) << "in the range, but out of the subnet";
     EXPECT_FALSE(sweep.Covers(0x0A0900FD)) << "in the subnet, but out of the range";
 
     // 223.0.0.1 and the multicast 224.0.0.1.
     SweepTargets multicast(AddressList::FromRange({223, 0, 0, 1}, {224, 0, 0, 1}),
-                           {{0, {27015, 27015}, QueryProtocol::Source, std::nullopt}});
+                           {{0, {27015, 27015}}});
     std::vector<std::uint32_t> addresses;
     while (auto t = multicast.Next()) addresses.push_back(t->address);
     EXPECT_EQ(addresses, std::vector<std::uint32_t>{0xDF000001});
@@ -434,8 +435,8 @@ TEST(SweepTargets, LanPortsOnTheLinkOnlyAndNoAddressThatHoldsNoServer) {
 TEST_F(Run, BroadcastAnswersComeFirstAndTheirPlacesAreNotAskedAgain) {
     constexpr std::uint32_t Net = 0x0A090000;  // 10.9.0.0/24, of a fake socket only
     const Subnet lan{Net, 24, Net | 0xFF};
-    SweepTargets sweep(AddressList::FromRange({10, 9, 0, 1}, {10, 9, 0, 20}),
-                       {{0, {27015, 27015}, QueryProtocol::Source, std::nullopt}}, {{lan}, {}});
+    SweepTargets sweep(AddressList::FromRange({10, 9, 0, 1}, {10, 9, 0, 20}), {{0, {27015, 27015}}},
+                       {{lan}, {}});
     const QByteArray challenge = test::Challenge(0x01020304);
     socket.lan = [&](std::uint16_t, const QByteArray&) {
         return std::vector<std::pair<std::uint32_t, QByteArray>>{
@@ -477,12 +478,47 @@ TEST_F(Run, BroadcastAnswersComeFirstAndTheirPlacesAreNotAskedAgain) {
     EXPECT_EQ(socket.SentTo(Net | 1, 27015), 2u) << "a silent address: its ask and one retry";
 }
 
+// Once every address of the range has had its say (answered, refused, or silent past its
+// time-out), a broadcast can bring nothing the sweep lacks: the run ends then, not when the
+// broadcast's time-out runs out. On an on-link /24 whose hosts all refuse at once and whose one
+// server answers at once, that is a few milliseconds rather than the whole time-out.
+TEST_F(Run, SweepEndsOnceEveryAddressHasItsOutcome) {
+    constexpr std::uint32_t Net = 0x0A090000;  // 10.9.0.0/24, of a fake socket only
+    const Subnet lan{Net, 24, Net | 0xFF};
+    SweepTargets sweep(AddressList::FromRange({10, 9, 0, 1}, {10, 9, 0, 254}),
+                       {{0, {27015, 27015}}}, {{lan}, [](std::uint32_t) { return false; }});
+    socket.server = [&](std::uint32_t address, std::uint16_t port, const QByteArray&) {
+        if (address == (Net | 9)) {
+            return std::vector<QByteArray>{test::SourceInfo({"Nine", "de_dust2", 1, 8, 0})};
+        }
+        socket.errors.push_back({address, port, DeliveryFailure::PortUnreachable});
+        return std::vector<QByteArray>{};
+    };
+    run = std::make_unique<QueryRun>(
+        socket, sweep, [this] { return now; },
+        QuerySettings{.packetsPerSecond = 0, .timeoutMilliseconds = 1000, .retries = 1});
+    const std::int64_t start = now;
+    RunToEnd();
+    EXPECT_EQ(run->Counts().answered, 1);
+    EXPECT_EQ(run->Counts().noServer, 253);
+    EXPECT_LT(now - start, 500) << "the run waited for the broadcast's time-out";
+
+    // A LAN search asks nobody one by one: it waits the whole time-out for the answers.
+    LanTargets lanOnly({{0, {27015, 27015}}}, LanReach({lan}, std::nullopt));
+    run = std::make_unique<QueryRun>(
+        socket, lanOnly, [this] { return now; },
+        QuerySettings{.packetsPerSecond = 0, .timeoutMilliseconds = 1000, .retries = 1});
+    const std::int64_t lanStart = now;
+    RunToEnd();
+    EXPECT_GE(now - lanStart, 1000);
+}
+
 // The network's word that nothing listens there ends the ask at once, and nothing more is sent
 // there; a word about a place nobody asked changes nothing and is counted.
 TEST_F(Run, UnreachableEndsTheAskWithoutARetry) {
-    targets.Add(Host, Port, QueryProtocol::Source, 1);
-    targets.Add(Host + 1, Port, QueryProtocol::Source, 2);
-    targets.Add(Host + 2, Port, QueryProtocol::GameSpy, 3);
+    targets.Add(Host, Port, A2s(), 1);
+    targets.Add(Host + 1, Port, A2s(), 2);
+    targets.Add(Host + 2, Port, GameSpy(), 3);
     socket.server = [&](std::uint32_t address, std::uint16_t port, const QByteArray&) {
         if (address == Host)
             socket.errors.push_back({Host, port, DeliveryFailure::PortUnreachable});
@@ -508,9 +544,8 @@ TEST_F(Run, UnreachableEndsTheAskWithoutARetry) {
 // Places on the link go within the room the neighbour table gives, in their order, and every one
 // of them is asked.
 TEST_F(Run, LinkRoomIsNeverExceededAndNoPlaceIsSkipped) {
-    for (std::uint32_t i = 0; i < 40; ++i) targets.Add(Host + i, Port, QueryProtocol::Source, 1);
-    for (std::uint32_t i = 0; i < 40; ++i)
-        targets.Add(Host + i, Port + 1, QueryProtocol::Source, 2);
+    for (std::uint32_t i = 0; i < 40; ++i) targets.Add(Host + i, Port, A2s(), 1);
+    for (std::uint32_t i = 0; i < 40; ++i) targets.Add(Host + i, Port + 1, A2s(), 2);
     socket.linkRoom = 6;
     Start({0, 200, 1});
     RunToEnd();
@@ -533,9 +568,9 @@ TEST_F(Run, LinkRoomIsNeverExceededAndNoPlaceIsSkipped) {
 // While the link is still looking for a place, its ask neither times out nor asks again; the
 // table's word that nobody answered there ends it, with one packet sent.
 TEST_F(Run, AskWaitsForTheLinkAndEndsWhenNobodyAnswersThere) {
-    targets.Add(Host, Port, QueryProtocol::Source, 1);
-    targets.Add(Host, Port + 1, QueryProtocol::GameSpy, 2);
-    targets.Add(Host + 1, Port, QueryProtocol::Source, 3);
+    targets.Add(Host, Port, A2s(), 1);
+    targets.Add(Host, Port + 1, GameSpy(), 2);
+    targets.Add(Host + 1, Port, A2s(), 3);
     socket.resolving = {Host, Host + 1};
     Start({0, 500, 1});
     RunFor(2500);
@@ -555,7 +590,7 @@ TEST_F(Run, AskWaitsForTheLinkAndEndsWhenNobodyAnswersThere) {
 // One ask, several datagrams of different kinds: the first whole, readable one is the answer,
 // and the rest are late, never a bad answer.
 TEST_F(Run, FirstReadableDatagramOfSeveralIsTheAnswer) {
-    targets.Add(Host, Port, QueryProtocol::Source, 1);
+    targets.Add(Host, Port, A2s(), 1);
     socket.server = [](std::uint32_t, std::uint16_t, const QByteArray&) {
         return test::SeveralKinds({"Proxy", "crossfire", 4, 12, 3});
     };

@@ -2,9 +2,9 @@
 
 #include <optional>
 
-#include "query/GameSpyReply.h"
-#include "query/SourceReply.h"
-#include "scanner/GameCatalogue.h"
+#include "query/GameCatalogue.h"
+#include "query/protocols/A2sFamily.h"
+#include "query/protocols/GameSpyFamily.h"
 
 namespace qv {
 namespace {
@@ -19,7 +19,7 @@ constexpr int HalfLife2 = 3;
 
 struct ReplyCase {
     const char* name;
-    QueryProtocol protocol;
+    const QueryFamily* family;
     QByteArray reply;
     std::optional<int> game;  // empty: a game of no row
 };
@@ -33,77 +33,72 @@ class GameOfReplyTable : public ::testing::TestWithParam<ReplyCase> {};
 // The game a whole answer names, read as the run reads it.
 TEST_P(GameOfReplyTable, TheAnswerNamesItsGame) {
     const ReplyCase& c = GetParam();
-    ServerInfo info;
-    if (c.protocol == QueryProtocol::Source) {
-        const SourcePacket packet = ParseSourcePacket(c.reply);
-        ASSERT_EQ(packet.verdict, ReplyVerdict::Answer);
-        info = packet.info;
-    } else {
-        GameSpyReply reply;
-        ASSERT_EQ(reply.Add(c.reply), ReplyVerdict::Answer);
-        info = reply.Info();
-    }
-    EXPECT_EQ(GameOfReply(c.protocol, info.folder, info.engine), c.game);
+    const auto exchange = c.family->Exchange(QueryKind::Info);
+    ASSERT_EQ(exchange->Take(c.reply), ReplyVerdict::Answer);
+    // The window's four games asked, as a sweep of its ticked rows asks them.
+    const ReplyNaming naming{.asked = {CounterStrike, Battlefield, HalfLife, HalfLife2},
+                             .modsUnderEngineGames = true};
+    EXPECT_EQ(GameOfReply(*c.family, exchange->Info(), naming), c.game);
 }
 
 INSTANTIATE_TEST_SUITE_P(
     Catalogue, GameOfReplyTable,
     ::testing::Values(
         // Source servers: protocol 17, then name, map, folder, game, app id, players, max, bots.
-        ReplyCase{"CounterStrikeSource", QueryProtocol::Source,
+        ReplyCase{"CounterStrikeSource", &A2s(),
                   BYTES("\xFF\xFF\xFF\xFFI\x11"
                         "Dust\0de_dust2\0cstrike\0Counter-Strike: Source\0\xF0\x00\x03\x10\x00"),
                   CounterStrike},
-        ReplyCase{"HalfLife2Deathmatch", QueryProtocol::Source,
+        ReplyCase{"HalfLife2Deathmatch", &A2s(),
                   BYTES("\xFF\xFF\xFF\xFFI\x11"
                         "DM\0dm_lockdown\0hl2mp\0Half-Life 2 Deathmatch\0\x40\x01\x02\x10\x00"),
                   HalfLife2},
-        ReplyCase{"FolderInCapitals", QueryProtocol::Source,
+        ReplyCase{"FolderInCapitals", &A2s(),
                   BYTES("\xFF\xFF\xFF\xFFI\x11"
                         "Dust\0de_dust2\0CStrike\0Counter-Strike\0\xF0\x00\x03\x10\x00"),
                   CounterStrike},
         // An unknown Source mod is a mod of Half-Life 2.
-        ReplyCase{"SourceMod", QueryProtocol::Source,
+        ReplyCase{"SourceMod", &A2s(),
                   BYTES("\xFF\xFF\xFF\xFFI\x11"
                         "Build\0gm_flatgrass\0garrysmod\0Sandbox\0\xA0\x0F\x01\x10\x00"),
                   HalfLife2},
         // The first engine answering the newer layout says so by its protocol, 48.
-        ReplyCase{"CounterStrikeOnTheFirstEngine", QueryProtocol::Source,
+        ReplyCase{"CounterStrikeOnTheFirstEngine", &A2s(),
                   BYTES("\xFF\xFF\xFF\xFFI\x30"
                         "1.6\0de_inferno\0cstrike\0Counter-Strike\0\x0A\x00\x05\x20\x00"),
                   CounterStrike},
-        ReplyCase{"HalfLifeModOnTheFirstEngine", QueryProtocol::Source,
+        ReplyCase{"HalfLifeModOnTheFirstEngine", &A2s(),
                   BYTES("\xFF\xFF\xFF\xFFI\x30"
                         "2fort\0"
                         "2fort\0tfc\0Team Fortress Classic\0\x14\x00\x05\x20\x00"),
                   HalfLife},
         // The older layout: address, name, map, folder, game, players, max, protocol, type,
         // environment, visibility, mod flag, VAC, bots.
-        ReplyCase{"OlderHalfLife", QueryProtocol::Source,
+        ReplyCase{"OlderHalfLife", &A2s(),
                   BYTES("\xFF\xFF\xFF\xFFm"
                         "10.0.0.2:27015\0Crossfire\0crossfire\0valve\0Half-Life\0\x02\x10\x2F"
                         "dl\x00\x00\x01\x00"),
                   HalfLife},
-        ReplyCase{"OlderUnknownMod", QueryProtocol::Source,
+        ReplyCase{"OlderUnknownMod", &A2s(),
                   BYTES("\xFF\xFF\xFF\xFFm"
                         "10.0.0.2:27015\0Op4\0op4_bootcamp\0gearbox\0Opposing Force\0\x02\x10\x2F"
                         "dl\x00\x00\x01\x00"),
                   HalfLife},
-        ReplyCase{"OlderCounterStrike", QueryProtocol::Source,
+        ReplyCase{"OlderCounterStrike", &A2s(),
                   BYTES("\xFF\xFF\xFF\xFFm"
                         "10.0.0.2:27015\0CS\0de_aztec\0cstrike\0Counter-Strike\0\x02\x10\x2F"
                         "dl\x00\x00\x01\x00"),
                   CounterStrike},
         // GameSpy names its game by gamename; a reply without one is taken for the one game
         // that speaks it here, another game's is no row's.
-        ReplyCase{"Battlefield", QueryProtocol::GameSpy,
+        ReplyCase{"Battlefield", &GameSpy(),
                   BYTES("\\gamename\\bfield1942\\hostname\\Wake\\numplayers\\4\\maxplayers\\64"
                         "\\final\\\\queryid\\1.1"),
                   Battlefield},
-        ReplyCase{"GameSpyWithoutGamename", QueryProtocol::GameSpy,
+        ReplyCase{"GameSpyWithoutGamename", &GameSpy(),
                   BYTES("\\hostname\\Wake\\numplayers\\4\\maxplayers\\64\\final\\\\queryid\\1.1"),
                   Battlefield},
-        ReplyCase{"AnotherGameSpyGame", QueryProtocol::GameSpy,
+        ReplyCase{"AnotherGameSpyGame", &GameSpy(),
                   BYTES("\\gamename\\bfvietnam\\hostname\\Hue\\numplayers\\4\\maxplayers\\64"
                         "\\final\\\\queryid\\1.1"),
                   std::nullopt}),

@@ -2,7 +2,8 @@
 
 #include "ReplyLayouts.h"
 #include "query/CleanText.h"
-#include "query/ServerQuery.h"
+#include "query/protocols/A2sFamily.h"
+#include "query/protocols/GameSpyFamily.h"
 
 namespace qv {
 namespace {
@@ -26,7 +27,7 @@ const Fields Dust{"Dust Bowl #1", "de_dust2", 7, 16, 2};
 // exchange must read from them once the last one is in.
 struct GoodCase {
     const char* name;
-    QueryProtocol protocol;
+    const QueryFamily* family;
     std::vector<QByteArray> packets;
     ServerInfo expected;
 };
@@ -39,7 +40,8 @@ class GoodReplies : public ::testing::TestWithParam<GoodCase> {};
 
 TEST_P(GoodReplies, ReadWhole) {
     const GoodCase& c = GetParam();
-    ServerQuery query(c.protocol);
+    const auto exchange = c.family->Exchange(QueryKind::Info);
+    ServerExchange& query = *exchange;
     for (std::size_t i = 0; i + 1 < c.packets.size(); ++i) {
         EXPECT_EQ(query.Take(c.packets[i]), ReplyVerdict::Fragment) << "packet " << i;
     }
@@ -57,37 +59,37 @@ const ServerInfo DustWithoutBots{"Dust Bowl #1", "de_dust2", 7, 16, std::nullopt
 INSTANTIATE_TEST_SUITE_P(
     Table, GoodReplies,
     ::testing::Values(
-        GoodCase{"SourceInfo", QueryProtocol::Source, {test::SourceInfo(Dust)}, DustInfo},
+        GoodCase{"SourceInfo", &A2s(), {test::SourceInfo(Dust)}, DustInfo},
         // Fields after the bots are not shown: a reply that stops there is still whole.
         GoodCase{"SourceInfoEndingAfterBots",
-                 QueryProtocol::Source,
+                 &A2s(),
                  {test::SourceInfo(Dust).left(5 + 1 + 13 + 9 + 8 + 23 + 2 + 3)},
                  DustInfo},
-        GoodCase{"OlderEngine", QueryProtocol::Source, {test::OlderInfo(Dust)}, DustInfo},
+        GoodCase{"OlderEngine", &A2s(), {test::OlderInfo(Dust)}, DustInfo},
         GoodCase{"OlderEngineWithModFields",
-                 QueryProtocol::Source,
+                 &A2s(),
                  {test::OlderInfo(Dust, true)},
                  DustInfo},
         // Proxies and some older servers stop after the VAC byte: the bots are not known.
         GoodCase{"OlderEngineEndingAfterVac",
-                 QueryProtocol::Source,
+                 &A2s(),
                  {test::OlderInfo(Dust).chopped(1)},
                  DustWithoutBots},
         GoodCase{"SplitOlderLayout",
-                 QueryProtocol::Source,
+                 &A2s(),
                  test::Split(test::SourceInfo(Dust), 3, SplitLayout::OlderEngine),
                  DustInfo},
         GoodCase{"SplitSourceLayoutOutOfOrder",
-                 QueryProtocol::Source,
+                 &A2s(),
                  Reversed(test::Split(test::SourceInfo(Dust), 3, SplitLayout::Source)),
                  DustInfo},
         GoodCase{"SplitSourceLayoutWithoutSize",
-                 QueryProtocol::Source,
+                 &A2s(),
                  test::Split(test::OlderInfo(Dust), 2, SplitLayout::SourceWithoutSize),
                  DustInfo},
         // A part that comes twice is taken once.
         GoodCase{"SplitPartDelivered Twice",
-                 QueryProtocol::Source,
+                 &A2s(),
                  [] {
                      auto p = test::Split(test::SourceInfo(Dust), 2, SplitLayout::Source);
                      return std::vector<QByteArray>{p[0], p[0], p[1]};
@@ -95,21 +97,21 @@ INSTANTIATE_TEST_SUITE_P(
                  DustInfo},
         // Parts of an earlier reply give way to the parts of the latest one.
         GoodCase{"SplitPartsOfAnEarlierReplyDropped",
-                 QueryProtocol::Source,
+                 &A2s(),
                  Concat({test::Split(test::SourceInfo(Dust), 3, SplitLayout::Source, 1)[0]},
                         test::Split(test::SourceInfo(Dust), 2, SplitLayout::Source, 2)),
                  DustInfo},
         GoodCase{"GameSpyOnePacket",
-                 QueryProtocol::GameSpy,
+                 &GameSpy(),
                  test::GameSpyStatus(Dust),
                  DustWithoutBots},
         GoodCase{"GameSpyThreePacketsFinalFirst",
-                 QueryProtocol::GameSpy,
+                 &GameSpy(),
                  Reversed(test::GameSpyStatus(Dust, 3)),
                  DustWithoutBots},
         // Numbered packets in any order, the one with \final\ neither first nor last.
         GoodCase{"GameSpyFinalArrivingInTheMiddle",
-                 QueryProtocol::GameSpy,
+                 &GameSpy(),
                  [] {
                      auto p = test::GameSpyStatus(Dust, 3);
                      return std::vector<QByteArray>{p[1], p[2], p[0]};
@@ -117,7 +119,7 @@ INSTANTIATE_TEST_SUITE_P(
                  DustWithoutBots},
         // \final\ in a packet of its own, numbered after the fields.
         GoodCase{"GameSpyFinalInAPacketOfItsOwn",
-                 QueryProtocol::GameSpy,
+                 &GameSpy(),
                  [] {
                      auto p = test::GameSpyStatus(Dust, 2);
                      p[1].replace("\\final\\", "");
@@ -125,12 +127,12 @@ INSTANTIATE_TEST_SUITE_P(
                  }(),
                  DustWithoutBots},
         GoodCase{"GameSpyWithoutQueryId",
-                 QueryProtocol::GameSpy,
+                 &GameSpy(),
                  {"\\hostname\\Dust Bowl #1\\mapname\\de_dust2\\numplayers\\7\\maxplayers\\16"
                   "\\final\\"},
                  DustWithoutBots},
         GoodCase{"NameCleanedOfControls",
-                 QueryProtocol::Source,
+                 &A2s(),
                  {test::SourceInfo({"\x1b[2J\x1b]0;x\aDust\r\nBowl\xe2\x80\xae #1", "de_dust2",
                                     7, 16, 2})},
                  {"[2J]0;xDustBowl #1", "de_dust2", 7, 16, 2}}),
@@ -143,7 +145,7 @@ INSTANTIATE_TEST_SUITE_P(
 // Replies that must never be read as an answer, and what the last datagram counts as.
 struct BadCase {
     const char* name;
-    QueryProtocol protocol;
+    const QueryFamily* family;
     std::vector<QByteArray> packets;
     ReplyVerdict last;
 };
@@ -156,7 +158,8 @@ class BadReplies : public ::testing::TestWithParam<BadCase> {};
 
 TEST_P(BadReplies, NeverAnAnswer) {
     const BadCase& c = GetParam();
-    ServerQuery query(c.protocol);
+    const auto exchange = c.family->Exchange(QueryKind::Info);
+    ServerExchange& query = *exchange;
     ReplyVerdict verdict = ReplyVerdict::Fragment;
     for (const QByteArray& packet : c.packets) {
         verdict = query.Take(packet);
@@ -165,77 +168,96 @@ TEST_P(BadReplies, NeverAnAnswer) {
     EXPECT_EQ(verdict, c.last);
 }
 
+// A part that contradicts the first one seen, by the number of parts it names or as a second,
+// different copy of a part already held, is dropped and counted: it never keeps the good parts
+// from making the reply, in either layout.
+TEST(SplitReplies, APartThatContradictsTheFirstIsDroppedAndTheRestMakeTheReply) {
+    for (const SplitLayout layout : {SplitLayout::OlderEngine, SplitLayout::Source}) {
+        const std::vector<QByteArray> good = test::Split(test::SourceInfo(Dust), 3, layout);
+        const QByteArray otherCount = test::Split(test::SourceInfo(Dust), 2, layout)[1];
+        QByteArray otherCopy = good[1];
+        otherCopy[otherCopy.size() - 1] = 'X';
+        const auto exchange = A2s().Exchange(QueryKind::Info);
+        EXPECT_EQ(exchange->Take(good[0]), ReplyVerdict::Fragment);
+        EXPECT_EQ(exchange->Take(otherCount), ReplyVerdict::Garbage);
+        EXPECT_EQ(exchange->Take(good[1]), ReplyVerdict::Fragment);
+        EXPECT_EQ(exchange->Take(otherCopy), ReplyVerdict::Garbage);
+        ASSERT_EQ(exchange->Take(good[2]), ReplyVerdict::Answer);
+        EXPECT_EQ(exchange->Info().name, QString::fromUtf8(Dust.name));
+    }
+}
+
 QByteArray Cut(const QByteArray& bytes, qsizetype keep) {
     return bytes.left(keep);
 }
 
 INSTANTIATE_TEST_SUITE_P(Table, BadReplies,
                          ::testing::Values(BadCase{"Empty",
-                                                   QueryProtocol::Source,
+                                                   &A2s(),
                                                    {""},
                                                    ReplyVerdict::Truncated},
                                            BadCase{"HeaderOnly",
-                                                   QueryProtocol::Source,
+                                                   &A2s(),
                                                    {"\xFF\xFF\xFF\xFF"},
                                                    ReplyVerdict::Truncated},
                                            BadCase{"WrongHeader",
-                                                   QueryProtocol::Source,
+                                                   &A2s(),
                                                    {QByteArray("\x00", 1) +
                                                     test::SourceInfo(Dust).mid(1)},
                                                    ReplyVerdict::Garbage},
                                            BadCase{"UnknownType",
-                                                   QueryProtocol::Source,
+                                                   &A2s(),
                                                    {QByteArray("\xFF\xFF\xFF\xFFX", 5) +
                                                     test::SourceInfo(Dust).mid(5)},
                                                    ReplyVerdict::Garbage},
                                            BadCase{"NameWithoutEnd",
-                                                   QueryProtocol::Source,
+                                                   &A2s(),
                                                    {Cut(test::SourceInfo(Dust), 12)},
                                                    ReplyVerdict::Truncated},
                                            BadCase{"CutBeforeBots",
-                                                   QueryProtocol::Source,
+                                                   &A2s(),
                                                    {Cut(test::SourceInfo(Dust),
                                                         5 + 1 + 13 + 9 + 8 + 23 + 2 + 2)},
                                                    ReplyVerdict::Truncated},
                                            BadCase{"OlderCutBeforeVac",
-                                                   QueryProtocol::Source,
+                                                   &A2s(),
                                                    {Cut(test::OlderInfo(Dust, true),
                                                         test::OlderInfo(Dust, true).size() - 2)},
                                                    ReplyVerdict::Truncated},
                                            BadCase{"ChallengeCut",
-                                                   QueryProtocol::Source,
+                                                   &A2s(),
                                                    {Cut(test::Challenge(7), 7)},
                                                    ReplyVerdict::Truncated},
                                            // One challenge is honoured; a server that keeps asking
                                            // for another is not.
                                            BadCase{"SecondChallenge",
-                                                   QueryProtocol::Source,
+                                                   &A2s(),
                                                    {test::Challenge(7), test::Challenge(8)},
                                                    ReplyVerdict::Garbage},
                                            BadCase{"SplitPartTooShort",
-                                                   QueryProtocol::Source,
+                                                   &A2s(),
                                                    {QByteArray("\xFE\xFF\xFF\xFF\x01\x00\x00", 7)},
                                                    ReplyVerdict::Truncated},
                                            // Every part is there but the first payload lacks the
                                            // one-packet header: never whole.
-                                           BadCase{"SplitWithoutInnerHeader", QueryProtocol::Source,
+                                           BadCase{"SplitWithoutInnerHeader", &A2s(),
                                                    test::Split(test::SourceInfo(Dust).mid(4), 2,
                                                                SplitLayout::Source),
                                                    ReplyVerdict::Fragment},
                                            BadCase{"SplitPartsDisagreeOnTheirCount",
-                                                   QueryProtocol::Source,
+                                                   &A2s(),
                                                    {test::Split(test::SourceInfo(Dust), 2,
                                                                 SplitLayout::Source)[0],
                                                     test::Split(test::SourceInfo(Dust), 3,
                                                                 SplitLayout::Source)[1]},
-                                                   ReplyVerdict::Fragment},
+                                                   ReplyVerdict::Garbage},
                                            BadCase{
-                                               "SplitCompressed", QueryProtocol::Source,
+                                               "SplitCompressed", &A2s(),
                                                test::Split(test::SourceInfo(Dust), 2,
                                                            SplitLayout::Source, 0x80000001u),
                                                ReplyVerdict::Fragment},
                                            BadCase{
-                                               "SplitMoreThanFifteenParts", QueryProtocol::Source,
+                                               "SplitMoreThanFifteenParts", &A2s(),
                                                [] {
                                                    auto parts =
                                                        test::Split(test::SourceInfo(Dust), 16,
@@ -247,46 +269,46 @@ INSTANTIATE_TEST_SUITE_P(Table, BadReplies,
                                                }(),
                                                ReplyVerdict::Garbage},
                                            BadCase{"SplitThatMakesAChallenge",
-                                                   QueryProtocol::Source,
+                                                   &A2s(),
                                                    test::Split(test::Challenge(7), 2,
                                                                SplitLayout::OlderEngine),
                                                    ReplyVerdict::Garbage},
                                            BadCase{"SplitThatMakesATruncatedInfo",
-                                                   QueryProtocol::Source,
+                                                   &A2s(),
                                                    test::Split(Cut(test::SourceInfo(Dust), 30), 2,
                                                                SplitLayout::Source),
                                                    ReplyVerdict::Truncated},
-                                           BadCase{"GameSpyReplyToSource", QueryProtocol::Source,
+                                           BadCase{"GameSpyReplyToSource", &A2s(),
                                                    test::GameSpyStatus(Dust),
                                                    ReplyVerdict::Garbage},
                                            BadCase{"SourceReplyToGameSpy",
-                                                   QueryProtocol::GameSpy,
+                                                   &GameSpy(),
                                                    {test::SourceInfo(Dust)},
                                                    ReplyVerdict::Garbage},
                                            BadCase{"GameSpyCutInsideAPair",
-                                                   QueryProtocol::GameSpy,
+                                                   &GameSpy(),
                                                    {"\\hostname\\Dust\\mapname"},
                                                    ReplyVerdict::Truncated},
                                            BadCase{"GameSpyPacketNumberZero",
-                                                   QueryProtocol::GameSpy,
+                                                   &GameSpy(),
                                                    {"\\hostname\\Dust\\queryid\\4.0"},
                                                    ReplyVerdict::Garbage},
                                            BadCase{"GameSpyPacketNumberTooLarge",
-                                                   QueryProtocol::GameSpy,
+                                                   &GameSpy(),
                                                    {"\\hostname\\Dust\\final\\\\queryid\\4.99"},
                                                    ReplyVerdict::Garbage},
                                            BadCase{"GameSpyFinalWithoutPlayers",
-                                                   QueryProtocol::GameSpy,
+                                                   &GameSpy(),
                                                    {"\\hostname\\Dust\\mapname\\Berlin\\final\\\\qu"
                                                     "eryid\\4.1"},
                                                    ReplyVerdict::Garbage},
                                            BadCase{"GameSpyPlayersNotANumber",
-                                                   QueryProtocol::GameSpy,
+                                                   &GameSpy(),
                                                    {"\\hostname\\Dust\\numplayers\\-"
                                                     "3\\maxplayers\\16\\final\\\\queryid\\4.1"},
                                                    ReplyVerdict::Garbage},
                                            BadCase{"GameSpyMiddlePacketMissing",
-                                                   QueryProtocol::GameSpy,
+                                                   &GameSpy(),
                                                    {test::GameSpyStatus(Dust, 3)[0],
                                                     test::GameSpyStatus(Dust, 3)[2]},
                                                    ReplyVerdict::Fragment}),
@@ -322,7 +344,7 @@ void PrintTo(const Extras& e, std::ostream* os) {
 
 struct ExtrasCase {
     const char* name;
-    QueryProtocol protocol;
+    const QueryFamily* family;
     QByteArray reply;
     Extras expected;
 };
@@ -335,7 +357,8 @@ class InfoExtras : public ::testing::TestWithParam<ExtrasCase> {};
 
 TEST_P(InfoExtras, ReadAsFarAsTheReplyGoes) {
     const ExtrasCase& c = GetParam();
-    ServerQuery query(c.protocol);
+    const auto exchange = c.family->Exchange(QueryKind::Info);
+    ServerExchange& query = *exchange;
     ASSERT_EQ(query.Take(c.reply), ReplyVerdict::Answer);
     const ServerInfo& i = query.Info();
     EXPECT_EQ((Extras{i.password, i.vac, i.version, i.type, i.os, i.gamePort}), c.expected);
@@ -369,26 +392,26 @@ INSTANTIATE_TEST_SUITE_P(
     Table, InfoExtras,
     ::testing::Values(
         ExtrasCase{"SourceEveryField",
-                   QueryProtocol::Source,
+                   &A2s(),
                    test::SourceInfo(Dust),
                    {false, true, "1.0.0.71", Dedicated, Linux, 27015}},
         ExtrasCase{"SourcePasswordWithoutVac",
-                   QueryProtocol::Source,
+                   &A2s(),
                    test::SourceInfo(Locked),
                    {true, false, "1.0.0.71", Dedicated, Linux, 27015}},
-        ExtrasCase{"SourceEndingAfterBots", QueryProtocol::Source, DustThroughBots, {}},
+        ExtrasCase{"SourceEndingAfterBots", &A2s(), DustThroughBots, {}},
         ExtrasCase{"SourceListenOnWindowsEndingAfterVac",
-                   QueryProtocol::Source,
+                   &A2s(),
                    DustThroughBots + QByteArray("lw\x01\x00", 4),
                    {true, false, "", Listen, Windows, std::nullopt}},
         ExtrasCase{"SourceProxyOnMacWithoutExtraData",
-                   QueryProtocol::Source,
+                   &A2s(),
                    DustThroughBots + QByteArray("po\x00\x01"
                                                 "2.0\0",
                                                 8),
                    {false, true, "2.0", Proxy, Mac, std::nullopt}},
         ExtrasCase{"SourceExtraDataWithoutGamePort",
-                   QueryProtocol::Source,
+                   &A2s(),
                    DustThroughBots + QByteArray("dm\x00\x00"
                                                 "7\0"
                                                 "\x20"
@@ -396,18 +419,18 @@ INSTANTIATE_TEST_SUITE_P(
                                                 12),
                    {false, false, "7", Dedicated, Mac, std::nullopt}},
         ExtrasCase{"SourceCutInsideGamePort",
-                   QueryProtocol::Source,
+                   &A2s(),
                    test::SourceInfo(Dust).chopped(1),
                    {false, true, "1.0.0.71", Dedicated, Linux, std::nullopt}},
         ExtrasCase{"SourceVersionWithoutEnd",
-                   QueryProtocol::Source,
+                   &A2s(),
                    DustThroughBots + QByteArray("dl\x00\x01"
                                                 "1.0",
                                                 7),
                    {false, true, "", Dedicated, Linux, std::nullopt}},
         // Letters and flags no server sends say nothing; game port 0 is no port.
         ExtrasCase{"SourceValuesNoServerSends",
-                   QueryProtocol::Source,
+                   &A2s(),
                    DustThroughBots + QByteArray("x?\x07\x09"
                                                 "v\x1b"
                                                 "2\0"
@@ -415,28 +438,28 @@ INSTANTIATE_TEST_SUITE_P(
                                                 11),
                    {std::nullopt, std::nullopt, "v2", std::nullopt, std::nullopt, std::nullopt}},
         ExtrasCase{"TheShipsOwnFieldsSkipped",
-                   QueryProtocol::Source,
+                   &A2s(),
                    TheShip(),
                    {false, true, "1.0.0.1", Dedicated, Windows, std::nullopt}},
         ExtrasCase{"OlderEngine",
-                   QueryProtocol::Source,
+                   &A2s(),
                    test::OlderInfo(Dust),
                    {false, true, "", Dedicated, Linux, std::nullopt}},
         // The mod's version is its download's, not the server's.
         ExtrasCase{"OlderEngineUpperCaseWithMod",
-                   QueryProtocol::Source,
+                   &A2s(),
                    WithUpperCaseTypeAndOs(test::OlderInfo(Locked, true), "LW"),
                    {true, false, "", Listen, Windows, std::nullopt}},
         ExtrasCase{"OlderEngineEndingAfterVac",
-                   QueryProtocol::Source,
+                   &A2s(),
                    WithUpperCaseTypeAndOs(test::OlderInfo(Dust), "PL").chopped(1),
                    {false, true, "", Proxy, Linux, std::nullopt}},
         ExtrasCase{"GameSpy",
-                   QueryProtocol::GameSpy,
+                   &GameSpy(),
                    test::GameSpyStatus(Dust)[0],
                    {false, std::nullopt, "v1.612", std::nullopt, std::nullopt, 14567}},
         ExtrasCase{"GameSpyLockedWithoutVersionAndAPortOutOfRange",
-                   QueryProtocol::GameSpy,
+                   &GameSpy(),
                    "\\hostname\\Locked\\numplayers\\1\\maxplayers\\8\\password\\1\\hostport\\70000"
                    "\\final\\\\queryid\\3.1",
                    {true, std::nullopt, "", std::nullopt, std::nullopt, std::nullopt}}),

@@ -15,7 +15,7 @@
 #include "net/UdpDatagramSocket.h"
 #include "platform/ReportList.h"
 #include "query/StatusQueryService.h"
-#include "scanner/GameCatalogue.h"
+#include "scanner/GameTable.h"
 #include "scanner/ProbeTag.h"
 #include "scanner/Scanner.h"
 #include "tests/scanner/FakeForms.h"
@@ -85,7 +85,7 @@ TEST_F(FailingAtOnce, ScanAttemptsHoldNoDescriptorAndAlmostNoMemoryUntilSwept) {
     EXPECT_TRUE(list.Count() == 0);
     for (ProbeIndex k = 1; k <= Attempts; ++k) {
         ASSERT_TRUE(probes.Exists(k)) << k;
-        ASSERT_EQ(ProbeTagCaption(probes.Tag(k)), GameCatalogue()[(k - 1) % 2].caption) << k;
+        ASSERT_EQ(ProbeTagCaption(probes.Tag(k)), GameTable()[(k - 1) % 2].caption) << k;
     }
     if (before && after) {
         const double perAttempt = static_cast<double>(*after - *before) / Attempts;
@@ -127,7 +127,8 @@ TEST_F(FailingAtOnce, QuerySweepLetsTheEventLoopTurn) {
     QEventLoop loop;
     QObject::connect(&service, &StatusQueryService::Finished, &loop, &QEventLoop::quit);
     QTimer::singleShot(120000, &loop, &QEventLoop::quit);
-    service.Sweep(AddressList::FromRange({10, 0, 0, 0}, {10, 0, 63, 255}), QuerySettings{});
+    service.Sweep(AddressList::FromRange({10, 0, 0, 0}, {10, 0, 63, 255}), TickedGames(forms),
+                  QuerySettings{});
     loop.exec();
 
     ASSERT_FALSE(service.Running()) << "the sweep did not end in two minutes";

@@ -11,7 +11,7 @@
 #include "net/EpollProbeSet.h"
 #include "net/SystemTickClock.h"
 #include "platform/ReportList.h"
-#include "scanner/GameCatalogue.h"
+#include "scanner/GameTable.h"
 #include "scanner/ProbeTag.h"
 #include "scanner/Scanner.h"
 #include "tests/scanner/FakeForms.h"
@@ -37,7 +37,7 @@ struct LabScanResult {
 // followed by the wait the headless command makes: events run and sweeps go on until no attempt
 // is in flight, so an attempt that is not accepted within the time-out is dropped for good.
 inline LabScanResult ScanInLab(const NetLab& lab, const QString& from, const QString& to,
-                               const std::array<int, GameCount>& ticks) {
+                               const std::array<int, GameTableRows>& ticks) {
     LabScanResult result;
     InNamespace inScanner(lab.ScannerName());
     if (!inScanner.ok()) return result;
@@ -68,8 +68,8 @@ inline LabScanResult ScanInLab(const NetLab& lab, const QString& from, const QSt
     for (int r = 1; r <= list.Count(); ++r) {
         const QString caption = ProbeTagCaption(list.SubItem(r, 1));
         int game = -1;
-        for (std::size_t g = 0; g < GameCatalogue().size(); ++g) {
-            if (GameCatalogue()[g].caption == caption) game = static_cast<int>(g);
+        for (std::size_t g = 0; g < GameTable().size(); ++g) {
+            if (GameTable()[g].caption == caption) game = static_cast<int>(g);
         }
         result.found.insert({game, list.SubItem(r, 3)});
     }
@@ -79,13 +79,13 @@ inline LabScanResult ScanInLab(const NetLab& lab, const QString& from, const QSt
 // The port of each game row as the table starts: rows 0 and 3 share 27015.
 inline std::uint16_t GamePort(int row) {
     return static_cast<std::uint16_t>(
-        GameCatalogue()[static_cast<std::size_t>(row)].initialPort.toUInt());
+        GameTable()[static_cast<std::size_t>(row)].initialPort.toUInt());
 }
 
 // The hits a server listening on `port` must give: one per ticked game with that port.
 inline void ExpectServer(std::set<Hit>& expected, const QString& address, std::uint16_t port,
-                         const std::array<int, GameCount>& ticks) {
-    for (int g = 0; g < static_cast<int>(GameCount); ++g) {
+                         const std::array<int, GameTableRows>& ticks) {
+    for (int g = 0; g < static_cast<int>(GameTableRows); ++g) {
         if (ticks[static_cast<std::size_t>(g)] == 1 && GamePort(g) == port)
             expected.insert({g, address});
     }

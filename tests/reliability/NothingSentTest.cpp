@@ -130,7 +130,7 @@ TEST(NothingSent, ScanCarriesNoPayloadAndListsExactlyTheServers) {
         const QString caption = ProbeTagCaption(cells[1]);
         int game = -1;
         for (int g = 0; g < 4; ++g) {
-            if (GameCatalogue()[static_cast<std::size_t>(g)].caption == caption) game = g;
+            if (GameTable()[static_cast<std::size_t>(g)].caption == caption) game = g;
         }
         EXPECT_TRUE(found.insert({game, cells[3]}).second)
             << "listed twice: " << lines[l].toStdString();

@@ -100,12 +100,13 @@ protected:
         QTimer::singleShot(120000, &loop, &QEventLoop::quit);
         QElapsedTimer wall;
         wall.start();
-        service.Sweep(AddressList::FromRange(Octets(from), Octets(to)), QuerySettings{});
+        service.Sweep(AddressList::FromRange(Octets(from), Octets(to)), TickedGames(forms),
+                      QuerySettings{});
         loop.exec();
         result.seconds = wall.elapsed() / 1000.0;
         EXPECT_FALSE(service.Running()) << "the sweep did not finish in two minutes";
         result.counts = service.Counts();
-        result.ports = socket != nullptr ? socket->Ports() : 0;
+        result.ports = socket != nullptr ? socket->KernelSockets() : 0;
         for (int r = 1; r <= list.Count(); ++r) {
             EXPECT_EQ(list.Text(r), ServerName(list.SubItem(r, IPSubItem)));
             result.found.insert(list.SubItem(r, IPSubItem));

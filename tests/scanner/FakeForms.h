@@ -8,7 +8,7 @@
 #include <ostream>
 
 #include "scanner/AddressRange.h"
-#include "scanner/GameCatalogue.h"
+#include "scanner/GameTable.h"
 #include "scanner/ScannerForms.h"
 
 // Readable QString values in GoogleTest's failure messages.
@@ -25,18 +25,17 @@ namespace qv::test {
 class FakeForms : public ScannerForms {
 public:
     FakeForms() {
-        for (std::size_t i = 0; i < GameCatalogue().size(); ++i)
-            ports[i] = GameCatalogue()[i].initialPort;
+        for (std::size_t i = 0; i < GameTable().size(); ++i) ports[i] = GameTable()[i].initialPort;
         for (std::size_t b = 0; b < boxes.size(); ++b)
             boxes[b] = InitialOctetBoxText(static_cast<OctetBox>(b));
     }
 
-    int LastGameRow() const override { return static_cast<int>(GameCatalogue().size()) - 1; }
+    int LastGameRow() const override { return static_cast<int>(GameTable().size()) - 1; }
     TickState GameTick(int row) const override {
         return static_cast<TickState>(ticks[static_cast<std::size_t>(row)]);
     }
     QString GameCaption(int row) const override {
-        return GameCatalogue()[static_cast<std::size_t>(row)].caption;
+        return GameTable()[static_cast<std::size_t>(row)].caption;
     }
     QString GamePortText(int row) const override { return ports[static_cast<std::size_t>(row)]; }
 
@@ -72,8 +71,8 @@ public:
         }
     }
 
-    std::array<int, GameCount> ticks{};
-    std::array<QString, GameCount> ports;
+    std::array<int, GameTableRows> ticks{};
+    std::array<QString, GameTableRows> ports;
     std::array<QString, 8> boxes;
     QString label1;
     QString label10;

@@ -19,6 +19,7 @@
 
 #include "WindowsTestSupport.h"
 #include "platform/ReportList.h"
+#include "query/FoundRows.h"
 #include "query/StatusQueryService.h"
 #include "scanner/AddressRange.h"
 #include "scanner/FoundServerList.h"
@@ -28,7 +29,6 @@
 #include "tests/query/FakeGameServer.h"
 #include "tests/query/ReplyLayouts.h"
 #include "tests/scanner/FakeForms.h"
-#include "windows/FoundRowAddress.h"
 #include "windows/ListMenu.h"
 #include "windows/PlayersWindow.h"
 #include "windows/WindowSettings.h"

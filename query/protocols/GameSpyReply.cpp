@@ -1,4 +1,4 @@
-#include "query/GameSpyReply.h"
+#include "query/protocols/GameSpyReply.h"
 
 #include <QList>
 #include <map>

@@ -1,10 +1,10 @@
-#include "query/SourceReply.h"
+#include "query/protocols/SourceReply.h"
 
 #include <cmath>
 #include <cstring>
 
 #include "query/CleanText.h"
-#include "query/ReplyReader.h"
+#include "query/protocols/ReplyReader.h"
 
 namespace qv {
 namespace {

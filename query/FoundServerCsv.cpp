@@ -1,6 +1,8 @@
-#include "scanner/FoundServerCsv.h"
+#include "query/FoundServerCsv.h"
 
 #include <QStringList>
+
+#include "query/FoundRows.h"
 
 namespace qv {
 

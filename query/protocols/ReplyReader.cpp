@@ -1,4 +1,4 @@
-#include "query/ReplyReader.h"
+#include "query/protocols/ReplyReader.h"
 
 namespace qv {
 

@@ -1,0 +1,86 @@
+#include "query/protocols/A2sFamily.h"
+
+#include <optional>
+
+#include "query/protocols/SourceReply.h"
+#include "query/protocols/SplitReply.h"
+
+namespace qv {
+namespace {
+
+class A2sExchange : public ServerExchange {
+public:
+    explicit A2sExchange(QueryKind kind) : kind_(kind) {}
+
+    QByteArray Request() const override {
+        return kind_ == QueryKind::Players ? SourcePlayersRequest(challenge_)
+                                           : SourceInfoRequest(challenge_);
+    }
+
+    ReplyVerdict Take(const QByteArray& datagram) override {
+        SourcePacket packet = ParseSourcePacket(datagram);
+        if (packet.verdict == ReplyVerdict::Fragment) {
+            const ReplyVerdict part = split_.Add(datagram);
+            if (part != ReplyVerdict::Answer) return part;
+            packet = ParseSourcePacket(split_.Whole());
+            // Parts that make a challenge or another split reply are no reply.
+            if (packet.verdict != ReplyVerdict::Answer &&
+                packet.verdict != ReplyVerdict::Truncated) {
+                return ReplyVerdict::Garbage;
+            }
+        }
+        switch (packet.verdict) {
+            case ReplyVerdict::Answer:
+                // An info reply to a players ask, or the other way round, answers another ask.
+                if (packet.kind != kind_) return ReplyVerdict::Garbage;
+                if (kind_ == QueryKind::Players) {
+                    info_ = ServerInfo{};
+                    info_.playerList = std::move(packet.players);
+                } else {
+                    info_ = std::move(packet.info);
+                }
+                return ReplyVerdict::Answer;
+            case ReplyVerdict::Challenge:
+                // One challenge round per ask: a second challenge is no answer.
+                if (challenge_) return ReplyVerdict::Garbage;
+                challenge_ = packet.challenge;
+                return ReplyVerdict::Challenge;
+            default:
+                return packet.verdict;
+        }
+    }
+
+    const ServerInfo& Info() const override { return info_; }
+
+private:
+    QueryKind kind_;
+    std::optional<std::uint32_t> challenge_;
+    SplitReply split_;
+    ServerInfo info_;
+};
+
+class A2sFamily : public QueryFamily {
+public:
+    QString Name() const override { return QStringLiteral("Valve A2S"); }
+
+    std::unique_ptr<ServerExchange> Exchange(QueryKind kind) const override {
+        return std::make_unique<A2sExchange>(kind);
+    }
+
+    QString WhatItNames(const ServerInfo& info) const override {
+        return info.folder.isEmpty() ? QString() : QStringLiteral("folder ") + info.folder;
+    }
+
+    std::vector<PortRange> LanPorts() const override { return {{27015, 27020}}; }
+
+    QString JoinUrl() const override { return QStringLiteral("steam://connect/%1"); }
+};
+
+}  // namespace
+
+const QueryFamily& A2s() {
+    static const A2sFamily family;
+    return family;
+}
+
+}  // namespace qv

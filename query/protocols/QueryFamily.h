@@ -1,0 +1,59 @@
+#pragma once
+
+#include <QByteArray>
+#include <QString>
+#include <cstdint>
+#include <memory>
+#include <vector>
+
+#include "query/PortRange.h"
+#include "query/ServerInfo.h"
+
+namespace qv {
+
+// One server's exchange in its family's protocol, for its status or for who is playing: what to
+// send now, and what each datagram from the server means for it. A challenge is honoured once,
+// and a reply of another kind than the one asked for is no answer. The pace, the time-outs and
+// the retries belong to the run; an exchange only writes requests and reads replies.
+class ServerExchange {
+public:
+    virtual ~ServerExchange() = default;
+
+    // The request to send now: the first ask, or the ask with the challenge once one was given.
+    virtual QByteArray Request() const = 0;
+    // Reads one datagram from the server. Answer: Info() holds the reply. Challenge: send
+    // Request() again. Fragment: a part of a reply, more to come. Anything else says why the
+    // datagram was no part of a reply.
+    virtual ReplyVerdict Take(const QByteArray& datagram) = 0;
+    // What the server said. After a players ask only playerList is filled.
+    virtual const ServerInfo& Info() const = 0;
+};
+
+// A family of game protocols: the servers of every game of a family are asked, read and found on
+// a LAN the same way, and the game catalogue says which family each game belongs to. The run, its
+// pace, the neighbour table's share and the broadcasts are the same for every family; what
+// differs lives behind this interface, one implementation per family in this folder.
+class QueryFamily {
+public:
+    virtual ~QueryFamily() = default;
+
+    // The family's name as the command's game list and its JSON show it.
+    virtual QString Name() const = 0;
+    // A fresh exchange with one server, for its status or for who is playing on it.
+    virtual std::unique_ptr<ServerExchange> Exchange(QueryKind kind) const = 0;
+    // What an answer names its game by, in words, for a server whose game the catalogue does not
+    // know: "folder xyz". Empty when the answer names nothing.
+    virtual QString WhatItNames(const ServerInfo& info) const = 0;
+
+    // The port a game's servers answer the query on, given the port they accept players on, where
+    // the catalogue says nothing of the game's own.
+    virtual std::uint16_t QueryPortOf(std::uint16_t gamePort) const { return gamePort; }
+    // The ports the games' own LAN lists ask by broadcast, beside each game's own query port: a
+    // server box often runs several servers of one family on consecutive ports.
+    virtual std::vector<PortRange> LanPorts() const { return {}; }
+    // The link a player joins a server of the family's games with, "%1" standing for
+    // "address:port"; empty where there is no standard one.
+    virtual QString JoinUrl() const { return {}; }
+};
+
+}  // namespace qv
