@@ -35,6 +35,11 @@ public:
     // Starts a TCP connection attempt and returns at once. A host that is not a dotted-quad IPv4
     // address, or a port that is not a whole number from 1 to 65535, starts nothing.
     virtual void Connect(ProbeIndex k, const QString& host, const QString& port) = 0;
+    // How long an attempt started from now on may go unaccepted before it is given up, as if
+    // refused; 0 or less leaves it to the system's own retries. The window sweeps only while its
+    // scan loop runs, so this alone ends the attempts of a run's last positions and those left
+    // behind by Cancel. A set whose attempts cannot be bounded ignores it.
+    virtual void SetAttemptTimeout(std::int64_t milliseconds) { (void)milliseconds; }
     virtual void Close(ProbeIndex k) = 0;
 
     virtual QString Tag(ProbeIndex k) const = 0;

@@ -68,6 +68,11 @@ void Scanner::Refresh() {
     CancelRequested = false;
     foundServers_.Clear();
     UnloadAllProbes();
+    // The loop sweeps only every hundred positions, and not at all once the run has ended or
+    // been cancelled: the window never destroys the last probes. The probe set has each attempt
+    // given up at the same time-out, so none of them goes on sending SYNs or lists a server that
+    // answers late.
+    probes_.SetAttemptTimeout(static_cast<std::int64_t>(ProbeTimeoutSeconds) * 1000);
 
     SweepFrom = 1;
     Position lastSweepPosition = 0;
