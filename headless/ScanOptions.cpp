@@ -396,6 +396,20 @@ QString TypedUnknownOption(const QString& name, const QStringList& arguments) {
     return (name.size() == 1 ? QStringLiteral("-") : QStringLiteral("--")) + name;
 }
 
+// Whether the switch `name` was given: as the parser read it (also "-h" and in a bundle such as
+// "-hq"), or as a word of its own that the parser took for the value of the option before it
+// ("--rate --help"). No option takes "--help" or "--version" for a value, so such a word is always
+// the request. Past "--" every word is a target.
+bool Asked(const QCommandLineParser& parser, const QStringList& arguments, const QString& name) {
+    if (parser.isSet(name)) return true;
+    const QString dashed = QStringLiteral("--") + name;
+    for (const QString& argument : arguments) {
+        if (argument == QLatin1String("--")) break;
+        if (argument == dashed) return true;
+    }
+    return false;
+}
+
 // QCommandLineParser's own complaints in the command's form, naming the option at fault. An
 // unknown option it lists by name; otherwise it quotes the option whose value is missing or
 // unwanted, and the declaration tells which of the two it was.
@@ -551,9 +565,14 @@ ParsedScanOptions ParseScanOptions(const QStringList& arguments) {
         parser.addOption(QCommandLineOption(names, option.description, option.valueName));
     }
     // The parser takes the first argument for the program's name.
-    if (!parser.parse(QStringList{QStringLiteral("quorvalinth-scan")} + arguments)) {
-        return fail(ParserError(parser, arguments));
-    }
+    const bool wellFormed =
+        parser.parse(QStringList{QStringLiteral("quorvalinth-scan")} + arguments);
+    // Asked for the help or the version, the user gets it, whatever else the line holds: a line
+    // that does not parse is just when the help is wanted.
+    o.help = Asked(parser, arguments, QStringLiteral("help"));
+    o.version = Asked(parser, arguments, QStringLiteral("version"));
+    if (o.help || o.version) return parsed;
+    if (!wellFormed) return fail(ParserError(parser, arguments));
 
     // The options in the order given, each occurrence with its own value, so that the first bad
     // one is the one named and the last good one holds.
@@ -578,12 +597,9 @@ ParsedScanOptions ParseScanOptions(const QStringList& arguments) {
     const QString targetError = ApplyTargets(o, targets, given);
     if (!targetError.isEmpty()) return fail(targetError);
 
-    // What to scan matters only when something is scanned.
-    if (!o.help && !o.version) {
-        if (o.games.empty()) return fail(QStringLiteral("--game: at least one game is required"));
-        const QString rangeError = RangeRefusal(o, targets.value(0));
-        if (!rangeError.isEmpty()) return fail(rangeError);
-    }
+    if (o.games.empty()) return fail(QStringLiteral("--game: at least one game is required"));
+    const QString rangeError = RangeRefusal(o, targets.value(0));
+    if (!rangeError.isEmpty()) return fail(rangeError);
     if (o.lan && (o.query || o.findByQuery)) {
         return fail(
             QStringLiteral("--lan: a search of its own; use it without --query and "

@@ -66,7 +66,8 @@ struct ParsedScanOptions {
 
 // Parses the arguments after the program name. Accepts "--option value" and "--option=value",
 // and one target (192.168.0-10.1-20, 10.0.16.0/20 or 10.0.0.7) in place of --from and --to.
-// Needs no application object, and takes any text without harm.
+// Needs no application object, and takes any text without harm. --help or --version anywhere
+// before "--" wins over any fault of the rest of the line: the options then hold only those two.
 ParsedScanOptions ParseScanOptions(const QStringList& arguments);
 
 // Four dotted decimal octets, each 0 to 255. Never a name lookup.

@@ -17,10 +17,13 @@ constexpr int LookupMilliseconds = 10000;
 JoinServer::JoinServer(QWidget* window) : QObject(window), window_(window) {}
 
 JoinServer::~JoinServer() {
-    if (lookup_) {
-        lookup_->disconnect(this);
-        lookup_->kill();
-        lookup_->waitForFinished(1000);
+    // Ends every look-up still running: the latest, and a replaced one not yet seen to end. A
+    // QProcess deleted while its process runs warns.
+    for (QProcess* lookup : findChildren<QProcess*>(Qt::FindDirectChildrenOnly)) {
+        lookup->disconnect(this);
+        if (lookup->state() == QProcess::NotRunning) continue;
+        lookup->kill();
+        lookup->waitForFinished(1000);
     }
 }
 
@@ -33,11 +36,7 @@ QString JoinServer::NoHandlerText(const QString& scheme) {
 
 void JoinServer::Join(const QUrl& link) {
     // A second join while the first is looked up replaces it: the user asked for the last one.
-    if (lookup_) {
-        lookup_->disconnect(this);
-        lookup_->kill();
-        lookup_->deleteLater();
-    }
+    if (lookup_) EndLookup(lookup_);
     auto* lookup = new QProcess(this);
     lookup_ = lookup;
     lookup->setProcessChannelMode(QProcess::SeparateChannels);
@@ -59,6 +58,21 @@ void JoinServer::Join(const QUrl& link) {
     QTimer::singleShot(LookupMilliseconds, this, [watched] {
         if (watched && watched->state() != QProcess::NotRunning) watched->kill();
     });
+}
+
+void JoinServer::EndLookup(QProcess* lookup) {
+    // Its answer no longer opens anything. The QProcess goes once Qt has seen its process end,
+    // not before: until then it counts as running even after kill(), and deleting it warns and
+    // blocks until the process ends. The window never waits for it.
+    lookup->disconnect(this);
+    if (lookup->state() == QProcess::NotRunning) {
+        lookup->deleteLater();
+        return;
+    }
+    connect(lookup, &QProcess::stateChanged, lookup, [lookup](QProcess::ProcessState state) {
+        if (state == QProcess::NotRunning) lookup->deleteLater();
+    });
+    lookup->kill();
 }
 
 void JoinServer::Open(const QUrl& link, bool handlerFound) {

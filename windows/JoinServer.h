@@ -35,6 +35,7 @@ signals:
     void NoHandler(const QUrl& link);
 
 private:
+    void EndLookup(QProcess* lookup);
     void Open(const QUrl& link, bool handlerFound);
     void ShowNoHandler(const QUrl& link);
 

@@ -28,10 +28,12 @@ PlayersWindow::PlayersWindow(QWidget* parent)
     list_->setRootIsDecorated(false);
     list_->setUniformRowHeights(true);
     list_->setSortingEnabled(false);  // the order is the scores', set when the list is filled
+    // A score runs to eleven characters ("-2147483648") and a time to twelve; a fixed width
+    // would cut them, so both columns take what their widest cell needs and the name the rest.
     list_->header()->setSectionResizeMode(0, QHeaderView::Stretch);
+    list_->header()->setSectionResizeMode(ScoreColumn, QHeaderView::ResizeToContents);
+    list_->header()->setSectionResizeMode(TimeColumn, QHeaderView::ResizeToContents);
     list_->header()->setStretchLastSection(false);
-    list_->setColumnWidth(ScoreColumn, 60);
-    list_->setColumnWidth(TimeColumn, 70);
     status_->setObjectName(QStringLiteral("PlayersStatus"));
     auto* layout = new QVBoxLayout(this);
     layout->setContentsMargins(6, 6, 6, 6);

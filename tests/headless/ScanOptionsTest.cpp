@@ -169,7 +169,9 @@ INSTANTIATE_TEST_SUITE_P(
         BadCase{"QueryPortBlockTooLong",
                 {"--game", "Half-Life", "--query", "--query-port", "Half-Life=1-65535"},
                 "--query-port"},
-        BadCase{"LanWithASweep", {"--game", "Half-Life", "--lan", "--find-by-query"}, "--lan"}),
+        BadCase{"LanWithASweep", {"--game", "Half-Life", "--lan", "--find-by-query"}, "--lan"},
+        // Past "--" every word is a target, "--help" too.
+        BadCase{"HelpAfterTheOptionsEnd", {"--game", "Half-Life", "--", "--help"}, "--help"}),
     [](const ::testing::TestParamInfo<BadCase>& info) { return std::string(info.param.name); });
 
 TEST(QueryOptions, DefaultsAndEverySetting) {
@@ -390,6 +392,51 @@ TEST(Help, ListsTheCataloguesGamesAndFitsATerminal) {
         EXPECT_LE(line.size(), 79) << line.toStdString();
     }
 }
+
+struct AskedCase {
+    const char* name;
+    QStringList arguments;
+    bool help;  // the help is shown; otherwise the version
+};
+
+void PrintTo(const AskedCase& c, std::ostream* os) {
+    *os << c.name;
+}
+
+class HelpOrVersionWins : public ::testing::TestWithParam<AskedCase> {};
+
+// Whoever asks for the help or the version gets it, whatever else is on the line and wherever:
+// a line that would be refused is the likeliest reason to ask.
+TEST_P(HelpOrVersionWins, OverEveryOtherFaultOfTheLine) {
+    const AskedCase& c = GetParam();
+    const test::CommandResult result = test::RunCommand(c.arguments);
+    EXPECT_EQ(result.status, 0) << result.err;
+    EXPECT_EQ(result.err, "");
+    EXPECT_EQ(result.out, c.help ? UsageText().toStdString()
+                                 : std::string("quorvalinth-scan " QV_VERSION "\n"));
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Table, HelpOrVersionWins,
+    ::testing::Values(
+        AskedCase{"HelpAlone", {"--help"}, true}, AskedCase{"ShortHelp", {"-h"}, true},
+        AskedCase{"HelpWithoutAGame", {"--help", "--players"}, true},
+        AskedCase{"HelpWithAQuerySettingAlone", {"--help", "--rate", "5"}, true},
+        AskedCase{"HelpWithAnUnknownGame", {"--help", "--game", "nosuch"}, true},
+        AskedCase{"HelpAfterABadValue", {"--game", "Half-Life", "--timeout", "0", "-h"}, true},
+        AskedCase{"HelpWithAnUnknownOption", {"--verbose", "--help"}, true},
+        AskedCase{"HelpTakenForAValue", {"--game", "Half-Life", "--rate", "--help"}, true},
+        AskedCase{
+            "HelpWithHalfARange", {"--game", "Half-Life", "--from", "10.0.0.1", "--help"}, true},
+        AskedCase{"HelpWithTwoTargets", {"10.0.0.1", "10.0.0.2", "--help"}, true},
+        AskedCase{"HelpBundled", {"-hx"}, true},
+        AskedCase{"HelpBeforeTheVersion", {"--version", "--help"}, true},
+        AskedCase{"VersionWithoutAGame", {"--version", "--players"}, false},
+        AskedCase{"VersionWithAnUnknownGame", {"--game", "Quake", "--version"}, false},
+        AskedCase{"VersionWithAValueMissing", {"--version", "--timeout"}, false},
+        AskedCase{
+            "VersionWithAHugeRange", {"--game", "Half-Life", "0.0.0.0/0", "--version"}, false}),
+    [](const ::testing::TestParamInfo<AskedCase>& info) { return std::string(info.param.name); });
 
 TEST(ProbeAddressText, OnlyPlainDottedQuadsAreConnected) {
     const struct {
