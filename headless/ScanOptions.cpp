@@ -340,8 +340,8 @@ const std::vector<DeclaredOption>& DeclaredOptions() {
             Option("query", nullptr, Section::StatusQueries, SetSwitch(&ScanOptions::query),
                    QStringLiteral("after the scan, ask every server found with its game's status "
                                   "query; the answer fills Name and Players (\"players/max\"), "
-                                  "and JSON gains name, map, players, max_players, bots and "
-                                  "query")),
+                                  "and JSON gains the fields the manual page lists "
+                                  "(man quorvalinth-scan)")),
             Option("find-by-query", nullptr, Section::StatusQueries,
                    SetSwitch(&ScanOptions::findByQuery),
                    QStringLiteral("find servers by sending the status queries to every "
@@ -354,8 +354,9 @@ const std::vector<DeclaredOption>& DeclaredOptions() {
                                   "the answers that come within --query-timeout; nothing is "
                                   "sent address by address, and no TCP scan")),
             Option("players", nullptr, Section::StatusQueries, SetSwitch(&ScanOptions::players),
-                   QStringLiteral("then ask every server that answered who is playing on it: "
-                                  "JSON gains players_list, [{name, score, seconds}]")),
+                   QStringLiteral("then ask every server that answered who is playing on it, "
+                                  "listed in JSON only (players_list and players_query: see the "
+                                  "manual page)")),
             Option("rate", "PACKETS", Section::StatusQueries, ApplyRate,
                    QStringLiteral("query packets sent per second at most"),
                    QStringLiteral("up to %1 a second, and to addresses on the local link only "

@@ -104,7 +104,6 @@ public:
     ReportList& ListItems() { return *listItems_; }
     ListMenu& ListMenu1() { return *listMenu_; }
     StatusQueryService& Queries() { return *queries_; }
-    JoinServer& Joiner() { return *joinServer_; }
     PlayersWindow* Players() const { return playersWindow_; }
 
     // How the program ends from the close glyph: at once, with status 0, nothing closed in order.

@@ -23,9 +23,6 @@ public:
 
     void Join(const QUrl& link);
 
-    // The message shown when no program opens the link; null until one was shown.
-    QMessageBox* Message() const { return message_.data(); }
-
     static QString NoHandlerText(const QString& scheme);
 
 signals:

@@ -213,7 +213,9 @@ TEST_F(QuerySweep, HostsWithoutAServerEndTheirAsksAtOnce) {
 
     const SweepResult r = Sweep(QStringLiteral("10.231.1.1"), QStringLiteral("10.231.1.254"));
     EXPECT_EQ(r.found, std::set<QString>{QStringLiteral("10.231.1.77")});
-    EXPECT_EQ(r.counts.sent, 254 * LanAsks + LanBroadcasts) << "one ask to each host and port";
+    // The sweep ends once every host has said no, which may come before the broadcast's repeat.
+    EXPECT_GE(r.counts.sent, 254 * LanAsks + LanBroadcasts / 2) << "one ask to each host and port";
+    EXPECT_LE(r.counts.sent, 254 * LanAsks + LanBroadcasts) << "one ask to each host and port";
     EXPECT_EQ(r.counts.noServer, 254 * LanAsks - 1);
     EXPECT_EQ(r.counts.noAnswer, 0);
 }
