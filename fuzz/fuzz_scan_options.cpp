@@ -104,13 +104,12 @@ QStringList Rewritten(const qv::ScanOptions& o) {
         }
         args << QStringLiteral("--query-timeout=") + Seconds(o.queryTimeoutMilliseconds);
         args << QStringLiteral("--retries") << QString::number(o.retries);
-        for (std::size_t game = 0; game < o.queryPorts.size(); ++game) {
-            if (!o.queryPorts[game]) continue;
-            const qv::PortRange& ports = *o.queryPorts[game];
+        for (const auto& [game, ports] : o.queryPorts) {
             QString text = QString::number(ports.first);
             if (ports.last != ports.first) text += QLatin1Char('-') + QString::number(ports.last);
             args << QStringLiteral("--query-port")
-                 << qv::GameCatalogue()[game].caption + QLatin1Char('=') + text;
+                 << qv::GameCatalogue()[static_cast<std::size_t>(game)].caption + QLatin1Char('=') +
+                        text;
         }
     }
     return args;

@@ -7,9 +7,8 @@
 
 namespace qv {
 
-HeadlessForms::HeadlessForms() {
-    for (std::size_t i = 0; i < GameCatalogue().size(); ++i)
-        ports_[i] = GameCatalogue()[i].initialPort;
+HeadlessForms::HeadlessForms() : ticks_(GameCatalogue().size(), TickState::Unticked) {
+    for (const GameFacts& game : GameCatalogue()) ports_.push_back(game.initialPort);
     for (std::size_t b = 0; b < boxes_.size(); ++b)
         boxes_[b] = InitialOctetBoxText(static_cast<OctetBox>(b));
 }

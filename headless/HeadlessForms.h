@@ -5,6 +5,7 @@
 #include <array>
 #include <cstdint>
 #include <functional>
+#include <vector>
 
 #include "query/GameCatalogue.h"
 #include "scanner/ScannerForms.h"
@@ -48,8 +49,8 @@ public:
     std::function<void()> onProgress;
 
 private:
-    std::array<TickState, GameCount> ticks_{};
-    std::array<QString, GameCount> ports_;
+    std::vector<TickState> ticks_;
+    std::vector<QString> ports_;
     std::array<QString, 8> boxes_;
     ScanProgress progress_;
     QElapsedTimer sinceFullPass_;

@@ -221,7 +221,7 @@ QString ApplyQueryPort(ScanOptions& o, const QString& value) {
                    .arg(MostQueryPorts);
     }
     // The last ports given for a game hold.
-    o.queryPorts[static_cast<std::size_t>(*row)] =
+    o.queryPorts[*row] =
         PortRange{static_cast<std::uint16_t>(*first), static_cast<std::uint16_t>(*last)};
     return QString();
 }

@@ -33,12 +33,12 @@ void AddRange(std::vector<QueryTarget>& asks, const PortRange& ports, const Quer
 
 std::optional<AskedGame> AskedGameOf(int game, const QString& gamePortText,
                                      const QueryPortChoices& choices) {
-    if (game < 0 || static_cast<std::size_t>(game) >= GameCount) return std::nullopt;
+    if (game < 0 || static_cast<std::size_t>(game) >= GameCatalogue().size()) return std::nullopt;
     const GameFacts& facts = GameCatalogue()[static_cast<std::size_t>(game)];
     AskedGame asked{.game = game, .lanPorts = facts.family->LanPorts()};
     asked.lanPorts.insert(asked.lanPorts.end(), facts.lanPorts.begin(), facts.lanPorts.end());
-    if (const auto chosen = choices[static_cast<std::size_t>(game)]) {
-        asked.ports = *chosen;
+    if (const auto chosen = choices.find(game); chosen != choices.end()) {
+        asked.ports = chosen->second;
         return asked;
     }
     std::uint16_t gamePort = 0;
@@ -51,7 +51,7 @@ std::optional<AskedGame> AskedGameOf(int game, const QString& gamePortText,
 
 std::vector<AskedGame> TickedGames(const ScannerForms& forms, const QueryPortChoices& choices) {
     std::vector<AskedGame> games;
-    for (int g = 0; g <= forms.LastGameRow() && g < static_cast<int>(GameCount); ++g) {
+    for (int g = 0; g <= forms.LastGameRow() && g < static_cast<int>(GameCatalogue().size()); ++g) {
         if (forms.GameTick(g) != TickState::Ticked) continue;
         if (auto asked = AskedGameOf(g, forms.GamePortText(g), choices)) {
             games.push_back(std::move(*asked));
@@ -62,7 +62,7 @@ std::vector<AskedGame> TickedGames(const ScannerForms& forms, const QueryPortCho
 
 std::vector<AskedGame> EveryGame(const QueryPortChoices& choices) {
     std::vector<AskedGame> games;
-    for (std::size_t g = 0; g < GameCount; ++g) {
+    for (std::size_t g = 0; g < GameCatalogue().size(); ++g) {
         const auto game = static_cast<int>(g);
         if (auto asked = AskedGameOf(game, GameCatalogue()[g].initialPort, choices)) {
             games.push_back(std::move(*asked));

@@ -1,7 +1,7 @@
 #pragma once
 
 #include <QString>
-#include <array>
+#include <map>
 #include <optional>
 #include <vector>
 
@@ -15,7 +15,7 @@ namespace qv {
 // Ports a run asks games on instead of the ones their servers answer on unless told otherwise, by
 // game index: for servers started with another query port, or a block of servers on consecutive
 // ports.
-using QueryPortChoices = std::array<std::optional<PortRange>, GameCount>;
+using QueryPortChoices = std::map<int, PortRange>;
 
 // A game a run asks for: the UDP ports its servers are asked on (nearly always one), and the
 // ports the games' own LAN lists ask besides them on a directly attached link.

@@ -104,7 +104,9 @@ void FoundRowWriter::SweptServerEnded(const QueryTarget& target, const std::vect
         // a game the catalogue does not know whenever its family was asked.
         const auto game = result.replyGame;
         if (!game) return;
-        if (static_cast<std::size_t>(*game) < GameCount && !Contains(sought_, *game)) return;
+        if (static_cast<std::size_t>(*game) < GameCatalogue().size() && !Contains(sought_, *game)) {
+            return;
+        }
         if (ListedRow(*game, target.address, target.port) != 0) return;
         ended.emplace_back(AddSweptRow(*game, target, result), result);
         return;
@@ -136,7 +138,7 @@ int FoundRowWriter::AddSweptRow(int game, const QueryTarget& target, const RowQu
 }
 
 std::optional<std::uint16_t> FoundRowWriter::DefaultQueryPort(int game) const {
-    if (game < 0 || static_cast<std::size_t>(game) >= GameCount) return std::nullopt;
+    if (game < 0 || static_cast<std::size_t>(game) >= GameCatalogue().size()) return std::nullopt;
     const QString gamePort = game <= forms_.LastGameRow()
                                  ? forms_.GamePortText(game)
                                  : GameCatalogue()[static_cast<std::size_t>(game)].initialPort;

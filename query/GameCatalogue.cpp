@@ -20,7 +20,7 @@ const GameRow& Row(std::size_t index) {
 
 }  // namespace
 
-std::span<const GameFacts, GameCount> GameCatalogue() {
+std::span<const GameFacts> GameCatalogue() {
     // The window's four rows: Counter Strike, Half-Life and Half-Life ² run on Valve's engines,
     // which answer A2S_INFO on the game port; Battlefield 1942 answers GameSpy's query on a port of
     // its own, 23000 unless its server was started with another. Counter Strike's folder is
@@ -49,8 +49,7 @@ std::span<const GameFacts, GameCount> GameCatalogue() {
          .identity = {.names = {QStringLiteral("hl2mp")}},
          .modsOfEngine = ReplyEngine::Source},
     };
-    static_assert(std::size(games) == GameCount, "GameCount counts the catalogue's rows");
-    return std::span<const GameFacts, GameCount>(games);
+    return games;
 }
 
 std::span<const GameFacts> UnnamedGames() {
@@ -67,17 +66,19 @@ std::span<const GameFacts> UnnamedGames() {
 }
 
 bool IsGame(int game) {
-    return game >= 0 && static_cast<std::size_t>(game) < GameCount + UnnamedGames().size();
+    return game >= 0 &&
+           static_cast<std::size_t>(game) < GameCatalogue().size() + UnnamedGames().size();
 }
 
 const GameFacts& GameAt(int game) {
     const auto index = static_cast<std::size_t>(game);
-    return index < GameCount ? GameCatalogue()[index] : UnnamedGames()[index - GameCount];
+    const std::size_t named = GameCatalogue().size();
+    return index < named ? GameCatalogue()[index] : UnnamedGames()[index - named];
 }
 
 std::optional<int> FindGame(const QString& name) {
     const QString wanted = name.simplified();
-    for (std::size_t i = 0; i < GameCount; ++i) {
+    for (std::size_t i = 0; i < GameCatalogue().size(); ++i) {
         const GameFacts& game = GameCatalogue()[i];
         if (game.caption.compare(wanted, Qt::CaseInsensitive) == 0 ||
             game.commandNames.contains(wanted, Qt::CaseInsensitive)) {
@@ -89,7 +90,7 @@ std::optional<int> FindGame(const QString& name) {
 
 QString RowCaption(int game, const ServerInfo& info) {
     const GameFacts& facts = GameAt(game);
-    if (static_cast<std::size_t>(game) < GameCount) return facts.caption;
+    if (static_cast<std::size_t>(game) < GameCatalogue().size()) return facts.caption;
     // What the server said goes into a tag: no "|", one line, and not the whole of a long name.
     QString named = facts.family->WhatItNames(info).simplified();
     named.replace(QLatin1Char('|'), QLatin1Char('/'));
@@ -99,14 +100,14 @@ QString RowCaption(int game, const ServerInfo& info) {
 
 std::optional<int> GameOfCaption(const QString& caption) {
     // The caption exactly as the game's row or the answer's game gave it: no looser match.
-    for (std::size_t g = 0; g < GameCount; ++g) {
+    for (std::size_t g = 0; g < GameCatalogue().size(); ++g) {
         if (GameCatalogue()[g].caption == caption) return static_cast<int>(g);
     }
     for (std::size_t u = 0; u < UnnamedGames().size(); ++u) {
         const QString& own = UnnamedGames()[u].caption;
         if (caption == own || (caption.startsWith(own + QStringLiteral(" (")) &&
                                caption.endsWith(QLatin1Char(')')))) {
-            return static_cast<int>(GameCount + u);
+            return static_cast<int>(GameCatalogue().size() + u);
         }
     }
     return std::nullopt;
@@ -146,7 +147,7 @@ std::optional<int> GameOfReply(const QueryFamily& family, const ServerInfo& info
                                const ReplyNaming& naming) {
     std::optional<int> best;
     int bestFits = 0;
-    for (std::size_t g = 0; g < GameCount; ++g) {
+    for (std::size_t g = 0; g < GameCatalogue().size(); ++g) {
         const GameFacts& game = GameCatalogue()[g];
         if (game.family != &family) continue;
         const int fits = Fit(game.identity, info);
@@ -169,7 +170,7 @@ std::optional<int> GameOfReply(const QueryFamily& family, const ServerInfo& info
         if (askedOfFamily == 1) return only;
     }
     if (naming.modsUnderEngineGames) {
-        for (std::size_t g = 0; g < GameCount; ++g) {
+        for (std::size_t g = 0; g < GameCatalogue().size(); ++g) {
             const GameFacts& game = GameCatalogue()[g];
             if (game.family == &family && game.modsOfEngine == info.engine) {
                 return static_cast<int>(g);
@@ -180,7 +181,7 @@ std::optional<int> GameOfReply(const QueryFamily& family, const ServerInfo& info
     for (std::size_t u = 0; u < UnnamedGames().size(); ++u) {
         const GameFacts& game = UnnamedGames()[u];
         if (game.family == &family && Fit(game.identity, info) >= 0) {
-            return static_cast<int>(GameCount + u);
+            return static_cast<int>(GameCatalogue().size() + u);
         }
     }
     return std::nullopt;

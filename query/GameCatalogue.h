@@ -53,14 +53,12 @@ struct GameFacts {
     std::vector<PortRange> lanPorts{};
 };
 
-inline constexpr std::size_t GameCount = 4;
-
 // The games, the window's rows first in their order (a row index is the game's index here).
-std::span<const GameFacts, GameCount> GameCatalogue();
+std::span<const GameFacts> GameCatalogue();
 
 // The games an answer may name that the catalogue does not know, one for each family (for Valve's
 // protocol, one for each engine): a server is listed under the caption and what its answer names,
-// "Source game (folder xyz)". Their indices follow the catalogue's: GameCount, GameCount + 1, ...
+// "Source game (folder xyz)". Their indices follow the catalogue's.
 std::span<const GameFacts> UnnamedGames();
 
 // Any game by index, the catalogue's or an unnamed one; IsGame says whether there is one.

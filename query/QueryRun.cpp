@@ -3,23 +3,6 @@
 #include <algorithm>
 
 namespace qv {
-namespace {
-
-// Longest sleep between two Pumps, so the host's other work (progress, cancel) keeps moving.
-constexpr int LongestWaitMilliseconds = 50;
-// Longest a Pump goes on sending before it hands the event loop back, whatever the rate, and how
-// many packets it sends between two readings of the clock.
-constexpr int LongestPumpMilliseconds = 10;
-constexpr int PacketsPerClockReading = 64;
-// How often an ask whose place is still resolving looks again, and how often a run waiting for
-// room in the neighbour table asks for it again.
-constexpr int ResolvingRecheckMilliseconds = 250;
-constexpr int RoomRecheckMilliseconds = 10;
-// How long the answers to a run's broadcasts have before any address is asked one by one: on a
-// LAN they come within a few milliseconds, and a place that answered is not asked again.
-constexpr int BroadcastHeadStartMilliseconds = 100;
-
-}  // namespace
 
 QueryRun::QueryRun(DatagramSocket& socket, TargetSource& targets, QueryClock clock,
                    QuerySettings settings)

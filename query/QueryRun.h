@@ -61,6 +61,20 @@ public:
     std::function<void(const QueryTarget&, QueryOutcome, const ServerInfo& info)> onFinished;
 
 private:
+    // Longest sleep between two Pumps, so the host's other work (progress, cancel) keeps moving.
+    static constexpr int LongestWaitMilliseconds = 50;
+    // Longest a Pump goes on sending before it hands the event loop back, whatever the rate, and
+    // how many packets it sends between two readings of the clock.
+    static constexpr int LongestPumpMilliseconds = 10;
+    static constexpr int PacketsPerClockReading = 64;
+    // How often an ask whose place is still resolving looks again, and how often a run waiting for
+    // room in the neighbour table asks for it again.
+    static constexpr int ResolvingRecheckMilliseconds = 250;
+    static constexpr int RoomRecheckMilliseconds = 10;
+    // How long the answers to a run's broadcasts have before any address is asked one by one: on
+    // a LAN they come within a few milliseconds, and a place that answered is not asked again.
+    static constexpr int BroadcastHeadStartMilliseconds = 100;
+
     struct Flight {
         QueryTarget target;
         std::unique_ptr<ServerExchange> exchange;

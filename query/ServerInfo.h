@@ -78,44 +78,24 @@ enum class QueryOutcome {
     NoServer,   // the network said nothing listens there: the port or the host is unreachable
 };
 
-// The outcome as the JSON output spells it.
+// The outcome, the server type and the operating system as the JSON output spells them.
 inline QString OutcomeText(QueryOutcome outcome) {
-    switch (outcome) {
-        case QueryOutcome::Answered:
-            return QStringLiteral("answered");
-        case QueryOutcome::NoAnswer:
-            return QStringLiteral("no answer");
-        case QueryOutcome::BadAnswer:
-            return QStringLiteral("bad answer");
-        case QueryOutcome::NoServer:
-            return QStringLiteral("no server there");
-    }
-    return QString();
+    static const QString words[] = {QStringLiteral("answered"), QStringLiteral("no answer"),
+                                    QStringLiteral("bad answer"),
+                                    QStringLiteral("no server there")};
+    return words[static_cast<std::size_t>(outcome)];
 }
 
-// The server type and operating system as the JSON output spells them.
 inline QString ServerTypeText(ServerType type) {
-    switch (type) {
-        case ServerType::Dedicated:
-            return QStringLiteral("dedicated");
-        case ServerType::Listen:
-            return QStringLiteral("listen");
-        case ServerType::Proxy:
-            return QStringLiteral("proxy");
-    }
-    return QString();
+    static const QString words[] = {QStringLiteral("dedicated"), QStringLiteral("listen"),
+                                    QStringLiteral("proxy")};
+    return words[static_cast<std::size_t>(type)];
 }
 
 inline QString ServerOsText(ServerOs os) {
-    switch (os) {
-        case ServerOs::Linux:
-            return QStringLiteral("linux");
-        case ServerOs::Windows:
-            return QStringLiteral("windows");
-        case ServerOs::Mac:
-            return QStringLiteral("mac");
-    }
-    return QString();
+    static const QString words[] = {QStringLiteral("linux"), QStringLiteral("windows"),
+                                    QStringLiteral("mac")};
+    return words[static_cast<std::size_t>(os)];
 }
 
 }  // namespace qv

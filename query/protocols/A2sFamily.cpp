@@ -59,27 +59,13 @@ private:
     ServerInfo info_;
 };
 
-class A2sFamily : public QueryFamily {
-public:
-    QString Name() const override { return QStringLiteral("Valve A2S"); }
-
-    std::unique_ptr<ServerExchange> Exchange(QueryKind kind) const override {
-        return std::make_unique<A2sExchange>(kind);
-    }
-
-    QString WhatItNames(const ServerInfo& info) const override {
-        return info.folder.isEmpty() ? QString() : QStringLiteral("folder ") + info.folder;
-    }
-
-    std::vector<PortRange> LanPorts() const override { return {{27015, 27020}}; }
-
-    QString JoinUrl() const override { return QStringLiteral("steam://connect/%1"); }
-};
-
 }  // namespace
 
 const QueryFamily& A2s() {
-    static const A2sFamily family;
+    static const FamilyOf<A2sExchange> family({.name = QStringLiteral("Valve A2S"),
+                                               .namedBy = QStringLiteral("folder"),
+                                               .lanPorts = {{27015, 27020}},
+                                               .joinUrl = QStringLiteral("steam://connect/%1")});
     return family;
 }
 

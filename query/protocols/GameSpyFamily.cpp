@@ -22,23 +22,11 @@ private:
     GameSpyReply reply_;
 };
 
-class GameSpyFamily : public QueryFamily {
-public:
-    QString Name() const override { return QStringLiteral("GameSpy"); }
-
-    std::unique_ptr<ServerExchange> Exchange(QueryKind kind) const override {
-        return std::make_unique<GameSpyExchange>(kind);
-    }
-
-    QString WhatItNames(const ServerInfo& info) const override {
-        return info.folder.isEmpty() ? QString() : QStringLiteral("gamename ") + info.folder;
-    }
-};
-
 }  // namespace
 
 const QueryFamily& GameSpy() {
-    static const GameSpyFamily family;
+    static const FamilyOf<GameSpyExchange> family(
+        {.name = QStringLiteral("GameSpy"), .namedBy = QStringLiteral("gamename")});
     return family;
 }
 

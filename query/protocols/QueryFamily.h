@@ -11,6 +11,24 @@
 
 namespace qv {
 
+// What sets one family of game protocols apart besides how its exchange reads replies.
+struct FamilyTraits {
+    // The family's name as the command's game list and its JSON show it.
+    QString name;
+    // What its answers name their game by, in words ("folder", "gamename"), for a server whose
+    // game the catalogue does not know: it is listed as "Source game (folder xyz)".
+    QString namedBy;
+    // The ports the games' own LAN lists ask by broadcast, beside each game's own query port: a
+    // server box often runs several servers of one family on consecutive ports.
+    std::vector<PortRange> lanPorts{};
+    // How far a game's query port lies from the port it accepts players on, where the catalogue
+    // says nothing of the game's own.
+    int queryPortOffset = 0;
+    // The link a player joins a server of the family's games with, "%1" standing for
+    // "address:port"; empty where there is no standard one.
+    QString joinUrl{};
+};
+
 // One server's exchange in its family's protocol, for its status or for who is playing: what to
 // send now, and what each datagram from the server means for it. A challenge is honoured once,
 // and a reply of another kind than the one asked for is no answer. The pace, the time-outs and
@@ -32,28 +50,42 @@ public:
 // A family of game protocols: the servers of every game of a family are asked, read and found on
 // a LAN the same way, and the game catalogue says which family each game belongs to. The run, its
 // pace, the neighbour table's share and the broadcasts are the same for every family; what
-// differs lives behind this interface, one implementation per family in this folder.
+// differs is the exchange and the traits, one implementation per family in this folder.
 class QueryFamily {
 public:
+    explicit QueryFamily(FamilyTraits traits) : traits_(std::move(traits)) {}
     virtual ~QueryFamily() = default;
+    QueryFamily(const QueryFamily&) = delete;
+    QueryFamily& operator=(const QueryFamily&) = delete;
 
-    // The family's name as the command's game list and its JSON show it.
-    virtual QString Name() const = 0;
     // A fresh exchange with one server, for its status or for who is playing on it.
     virtual std::unique_ptr<ServerExchange> Exchange(QueryKind kind) const = 0;
-    // What an answer names its game by, in words, for a server whose game the catalogue does not
-    // know: "folder xyz". Empty when the answer names nothing.
-    virtual QString WhatItNames(const ServerInfo& info) const = 0;
 
-    // The port a game's servers answer the query on, given the port they accept players on, where
-    // the catalogue says nothing of the game's own.
-    virtual std::uint16_t QueryPortOf(std::uint16_t gamePort) const { return gamePort; }
-    // The ports the games' own LAN lists ask by broadcast, beside each game's own query port: a
-    // server box often runs several servers of one family on consecutive ports.
-    virtual std::vector<PortRange> LanPorts() const { return {}; }
-    // The link a player joins a server of the family's games with, "%1" standing for
-    // "address:port"; empty where there is no standard one.
-    virtual QString JoinUrl() const { return {}; }
+    const QString& Name() const { return traits_.name; }
+    // What an answer names its game by, in words: "folder xyz". Empty when it names nothing.
+    QString WhatItNames(const ServerInfo& info) const {
+        return info.folder.isEmpty() ? QString() : traits_.namedBy + QLatin1Char(' ') + info.folder;
+    }
+    const std::vector<PortRange>& LanPorts() const { return traits_.lanPorts; }
+    std::uint16_t QueryPortOf(std::uint16_t gamePort) const {
+        return static_cast<std::uint16_t>(gamePort + traits_.queryPortOffset);
+    }
+    const QString& JoinUrl() const { return traits_.joinUrl; }
+
+private:
+    FamilyTraits traits_;
+};
+
+// The family whose exchange is an `ExchangeType`, made with the kind asked: a family is its traits
+// and its exchange, and nothing else needs writing for it.
+template <typename ExchangeType>
+class FamilyOf final : public QueryFamily {
+public:
+    using QueryFamily::QueryFamily;
+
+    std::unique_ptr<ServerExchange> Exchange(QueryKind kind) const override {
+        return std::make_unique<ExchangeType>(kind);
+    }
 };
 
 }  // namespace qv

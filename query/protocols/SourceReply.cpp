@@ -1,5 +1,8 @@
 #include "query/protocols/SourceReply.h"
 
+#include <QByteArrayView>
+#include <algorithm>
+#include <cctype>
 #include <cmath>
 #include <cstring>
 
@@ -62,40 +65,17 @@ std::optional<bool> Flag(std::uint8_t value) {
     return value == 1;
 }
 
-// The server type letter: lower case in the Source reply, upper case in the older engine's.
+// The server type letter, in ServerType's order: lower case in the Source reply, upper case in
+// the older engine's.
 std::optional<ServerType> TypeOf(std::uint8_t letter) {
-    switch (letter) {
-        case 'd':
-        case 'D':
-            return ServerType::Dedicated;
-        case 'l':
-        case 'L':
-            return ServerType::Listen;
-        case 'p':
-        case 'P':
-            return ServerType::Proxy;
-        default:
-            return std::nullopt;
-    }
+    const qsizetype at = QByteArrayView("dlp").indexOf(static_cast<char>(std::tolower(letter)));
+    return at < 0 ? std::nullopt : std::optional(static_cast<ServerType>(at));
 }
 
-// The environment letter; the Mac was 'm' first and 'o' later.
+// The environment letter, in ServerOs's order and either case; the Mac was 'm' first, 'o' later.
 std::optional<ServerOs> OsOf(std::uint8_t letter) {
-    switch (letter) {
-        case 'l':
-        case 'L':
-            return ServerOs::Linux;
-        case 'w':
-        case 'W':
-            return ServerOs::Windows;
-        case 'm':
-        case 'M':
-        case 'o':
-        case 'O':
-            return ServerOs::Mac;
-        default:
-            return std::nullopt;
-    }
+    const qsizetype at = QByteArrayView("lwmo").indexOf(static_cast<char>(std::tolower(letter)));
+    return at < 0 ? std::nullopt : std::optional(static_cast<ServerOs>(std::min<qsizetype>(at, 2)));
 }
 
 // The fields after the bots. Servers and proxies stop at any of them, so each is kept once read,

@@ -194,8 +194,8 @@ TEST(QueryOptions, DefaultsAndEverySetting) {
     EXPECT_EQ(set.options.queryTimeoutMilliseconds, 250);
     EXPECT_EQ(set.options.retries, 0);
     // The last port given for a game holds; games not named keep none; a block is kept whole.
-    const QueryPortChoices expected{PortRange{27015, 27020}, PortRange{23005, 23005}, std::nullopt,
-                                    PortRange{27020, 27020}};
+    const QueryPortChoices expected{
+        {0, PortRange{27015, 27020}}, {1, PortRange{23005, 23005}}, {3, PortRange{27020, 27020}}};
     EXPECT_EQ(set.options.queryPorts, expected);
 }
 
