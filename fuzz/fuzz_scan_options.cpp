@@ -160,9 +160,9 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     Require(o.packetsPerSecond == 0 || (o.packetsPerSecond >= 1 && o.packetsPerSecond <= 1000000));
     Require(o.queryTimeoutMilliseconds >= 10 && o.queryTimeoutMilliseconds <= 60000);
     Require(o.retries == 0 || o.retries == 1);
-    for (const auto& ports : o.queryPorts) {
-        Require(!ports || (ports->first >= 1 && ports->last >= ports->first &&
-                           ports->last - ports->first < 64));
+    for (const auto& [game, ports] : o.queryPorts) {
+        Require(game >= 0 && game < static_cast<int>(qv::GameCatalogue().size()));
+        Require(ports.first >= 1 && ports.last >= ports.first && ports.last - ports.first < 64);
     }
     Require(!o.lan || (!o.query && !o.findByQuery));
 

@@ -122,8 +122,12 @@ TEST(QstatAgreement, NameMapAndPlayerCountsMatchForEveryCase) {
         byUs[o["ip"].toString()] = {o["name"].toString(), o["map"].toString(),
                                     o["players"].toInt(-1), o["max_players"].toInt(-1)};
         // Where the reply leaves the bots out, they are unknown, not 0.
-        if (o["ip"].toString() == "127.0.97.6") EXPECT_TRUE(o["bots"].isNull());
-        if (o["ip"].toString() == "127.0.97.7") EXPECT_EQ(o["bots"].toInt(-1), -1) << "first reply";
+        if (o["ip"].toString() == "127.0.97.6") {
+            EXPECT_TRUE(o["bots"].isNull());
+        }
+        if (o["ip"].toString() == "127.0.97.7") {
+            EXPECT_EQ(o["bots"].toInt(-1), -1) << "first reply";
+        }
     }
 
     ASSERT_EQ(byQstat.size(), 8u);
