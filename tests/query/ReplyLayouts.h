@@ -198,4 +198,14 @@ inline std::vector<QByteArray> GameSpyPlayers(const std::vector<Player>& players
     return GameSpyPackets(pairs, parts, queryId);
 }
 
+// RakNet's unconnected pong around Bedrock's `;` text, as a server sends it: the id, the time
+// echoed, the server's id, the magic and the text's length before it.
+inline QByteArray BedrockPong(const QByteArray& text) {
+    QByteArray out("\x1C\x00\x00\x01\x8D\x2B\x1C\x3E\x00\xB7\xEE\x4F\x10\x9D\x6C\x21\x31", 17);
+    out += QByteArray("\x00\xFF\xFF\x00\xFE\xFE\xFE\xFE\xFD\xFD\xFD\xFD\x12\x34\x56\x78", 16);
+    out += static_cast<char>((text.size() >> 8) & 0xFF);
+    out += static_cast<char>(text.size() & 0xFF);
+    return out + text;
+}
+
 }  // namespace qv::test
