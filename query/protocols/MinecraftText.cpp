@@ -9,7 +9,7 @@ constexpr QChar FormatMark(0x00A7);
 
 }  // namespace
 
-QString MinecraftLine(const QByteArray& raw) {
+QString MinecraftLine(const QByteArray& raw, qsizetype longest) {
     QByteArray oneLine = raw;
     oneLine.replace('\n', ' ');
     const QString clean = CleanText(oneLine);
@@ -26,11 +26,17 @@ QString MinecraftLine(const QByteArray& raw) {
             ++i;
         }
     }
-    return shown.simplified();
+    shown = shown.simplified();
+    if (shown.size() > longest) {
+        // A cut between the two halves of a surrogate pair would leave half a character.
+        shown.truncate(longest > 0 && shown[longest - 1].isHighSurrogate() ? longest - 1 : longest);
+        shown = shown.trimmed();
+    }
+    return shown;
 }
 
-QString MinecraftLine(const QString& text) {
-    return MinecraftLine(text.toUtf8());
+QString MinecraftLine(const QString& text, qsizetype longest) {
+    return MinecraftLine(text.toUtf8(), longest);
 }
 
 }  // namespace qv
