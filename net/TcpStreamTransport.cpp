@@ -10,6 +10,7 @@
 #include <algorithm>
 #include <array>
 #include <cerrno>
+#include <limits>
 
 #include "scanner/IPv4Text.h"
 
@@ -247,7 +248,8 @@ void TcpStreamTransport::ArmDeadlineTimer() {
     }
     const auto wait =
         std::chrono::ceil<std::chrono::milliseconds>(deadlines_.begin()->first - Clock::now());
-    deadlineTimer_.start(static_cast<int>(std::max<std::int64_t>(0, wait.count())));
+    deadlineTimer_.start(static_cast<int>(
+        std::clamp<std::int64_t>(wait.count(), 0, std::numeric_limits<int>::max())));
 }
 
 void TcpStreamTransport::NotifySoon() {
