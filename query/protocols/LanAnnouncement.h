@@ -16,6 +16,11 @@ namespace qv {
 inline constexpr std::uint32_t LanAnnouncementGroup = 0xE000023C;  // 224.0.2.60
 inline constexpr std::uint16_t LanAnnouncementPort = 4445;
 inline constexpr int LanAnnouncementPeriodMilliseconds = 1500;
+// How long a LAN search listens for announcements: one period, and a margin for a sender whose
+// turn comes late on a busy machine and for the join to reach a switch that forwards the group
+// only to its members. A world is asked as soon as it is first heard, so the last world heard is
+// listed one ask later.
+inline constexpr int LanListenMilliseconds = LanAnnouncementPeriodMilliseconds + 300;
 
 struct LanWorld {
     // The world's MOTD as one clean line: its host's name and the world's, as the game writes
