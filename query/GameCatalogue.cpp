@@ -4,6 +4,7 @@
 #include <iterator>
 
 #include "query/protocols/A2sFamily.h"
+#include "query/protocols/BedrockFamily.h"
 #include "query/protocols/GameSpyFamily.h"
 #include "query/protocols/QueryFamily.h"
 #include "scanner/GameTable.h"
@@ -48,6 +49,15 @@ std::span<const GameFacts> GameCatalogue() {
          .commandNames = {QStringLiteral("Half-Life 2")},
          .identity = {.names = {QStringLiteral("hl2mp")}},
          .modsOfEngine = ReplyEngine::Source},
+        // Beyond the window's rows. Minecraft: Bedrock Edition answers RakNet's ping on the port
+        // it accepts players on. Every Bedrock server says edition "MCPE" but Education
+        // Edition's, "MCEE", which the ordinary game cannot join: that one is an unnamed Bedrock
+        // game.
+        {.caption = QStringLiteral("Minecraft: Bedrock Edition"),
+         .initialPort = QStringLiteral("19132"),
+         .family = &Bedrock(),
+         .commandNames = {QStringLiteral("bedrock")},
+         .identity = {.names = {QStringLiteral("MCPE")}}},
     };
     return games;
 }
@@ -61,6 +71,7 @@ std::span<const GameFacts> UnnamedGames() {
          .family = &A2s(),
          .identity = {.engine = ReplyEngine::Source}},
         {.caption = QStringLiteral("GameSpy game"), .family = &GameSpy()},
+        {.caption = QStringLiteral("Bedrock game"), .family = &Bedrock()},
     };
     return games;
 }

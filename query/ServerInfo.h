@@ -55,6 +55,9 @@ struct ServerInfo {
     // How long the answer took, in milliseconds, from the send of the request it answers (after
     // a challenge, the repeat) to its first readable datagram: measured here, not said.
     std::optional<int> pingMilliseconds{};
+    // The kind of game played where the reply names it apart from the game: Bedrock's game mode
+    // ("Survival", "Creative"). Empty where not reported.
+    QString mode{};
 };
 
 // What a query asks a server for: its status, or who is playing on it.

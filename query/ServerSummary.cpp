@@ -15,6 +15,7 @@ QString YesNo(bool value) {
 QString ServerSummary(const ServerInfo& info) {
     QStringList parts;
     if (!info.map.isEmpty()) parts << info.map;
+    if (!info.mode.isEmpty()) parts << info.mode;
     if (info.pingMilliseconds) parts << QStringLiteral("%1 ms").arg(*info.pingMilliseconds);
     QString players = QStringLiteral("%1/%2 players").arg(info.players).arg(info.maxPlayers);
     if (info.bots) {

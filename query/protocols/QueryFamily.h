@@ -11,6 +11,10 @@
 
 namespace qv {
 
+// How a family's servers are asked: one datagram at a time, or over a connection of their own
+// that carries the request and the whole reply.
+enum class FamilyTransport : std::uint8_t { Datagram, Stream };
+
 // What sets one family of game protocols apart besides how its exchange reads replies.
 struct FamilyTraits {
     // The family's name as the command's game list and its JSON show it.
@@ -27,6 +31,9 @@ struct FamilyTraits {
     // The link a player joins a server of the family's games with, "%1" standing for
     // "address:port"; empty where there is no standard one.
     QString joinUrl{};
+    // Whether its servers answer datagrams or only over a connection: a stream family is never
+    // asked with a datagram.
+    FamilyTransport transport = FamilyTransport::Datagram;
 };
 
 // One server's exchange in its family's protocol, for its status or for who is playing: what to
@@ -39,12 +46,20 @@ public:
 
     // The request to send now: the first ask, or the ask with the challenge once one was given.
     virtual QByteArray Request() const = 0;
-    // Reads one datagram from the server. Answer: Info() holds the reply. Challenge: send
-    // Request() again. Fragment: a part of a reply, more to come. Anything else says why the
-    // datagram was no part of a reply.
+    // Reads one datagram from the server, or for a stream family the next bytes read from the
+    // connection. Answer: Info() holds the reply. Challenge: send Request() again. Fragment: a
+    // part of a reply, more to come. Anything else says why the bytes were no part of a reply.
     virtual ReplyVerdict Take(const QByteArray& datagram) = 0;
     // What the server said. After a players ask only playerList is filled.
     virtual const ServerInfo& Info() const = 0;
+
+    // The place the exchange asks, told before its first Request(), for a protocol whose request
+    // names the server it is sent to (Minecraft's handshake).
+    virtual void AskingAt(std::uint32_t /*address*/, std::uint16_t /*port*/) {}
+    // For a stream family: the connection ended, once open, before a whole reply came (the server
+    // closed it, or the time ran out). Challenge when the ask is to be made again with Request()
+    // on a new connection, else why what came is no reply.
+    virtual ReplyVerdict StreamEnded() { return ReplyVerdict::Truncated; }
 };
 
 // A family of game protocols: the servers of every game of a family are asked, read and found on
@@ -71,6 +86,7 @@ public:
         return static_cast<std::uint16_t>(gamePort + traits_.queryPortOffset);
     }
     const QString& JoinUrl() const { return traits_.joinUrl; }
+    FamilyTransport Transport() const { return traits_.transport; }
 
 private:
     FamilyTraits traits_;

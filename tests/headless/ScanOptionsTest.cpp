@@ -282,7 +282,7 @@ TEST(HostileArguments, RefusedInOneSafeLine) {
          "N-M from 0 to 255"},
         {{"--game=Quake\x1b]0;title\x07"},
          "--game: 'Quake\\x1b]0;title\\x07' is not a game of the table (Counter Strike, "
-         "Battlefield 1942, Half-Life, Half-Life 2)"},
+         "Battlefield 1942, Half-Life, Half-Life 2, bedrock)"},
         {{"--\x1b[2J"}, "--\\x1b[2J: unknown option"},
         {{"--query", "--query-port", "Battlefield 1942=\r\t"},
          "--query-port: port '\\r\\t' is not a whole number from 1 to 65535, nor two joined "

@@ -180,6 +180,18 @@ inline FakeGameServer::Respond AnswerPlayersQuery(std::vector<QByteArray> replie
     };
 }
 
+// Answers RakNet's unconnected ping (its id, then the magic after the time) with `pong`.
+inline FakeGameServer::Respond AnswerPing(QByteArray pong) {
+    return [pong](const QByteArray& request) {
+        const QByteArray magic("\x00\xFF\xFF\x00\xFE\xFE\xFE\xFE\xFD\xFD\xFD\xFD\x12\x34\x56\x78",
+                               16);
+        if (request.size() != 33 || request[0] != 0x01 || request.mid(9, 16) != magic) {
+            return std::vector<QByteArray>{};
+        }
+        return std::vector<QByteArray>{pong};
+    };
+}
+
 // One server that speaks several queries: each request gets what the first responder with an
 // answer to it gives.
 inline FakeGameServer::Respond AnswerEach(std::vector<FakeGameServer::Respond> responders) {

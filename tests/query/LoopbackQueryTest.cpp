@@ -280,5 +280,52 @@ TEST(Lan, ListsTheServersThatHearTheBroadcast) {
     EXPECT_LE(everywhere.Received().size(), 2u);
 }
 
+// Bedrock's servers answer only RakNet's ping over UDP, on the port they accept players on: the
+// sweep finds them, an Education Edition server under Bedrock's unnamed game, and a players ask
+// is answered without a list, since the pong names nobody.
+TEST(Bedrock, TheSweepListsEachEditionWithNoPlayerList) {
+    FakeGameServer bedrock{
+        "127.0.97.5",
+        test::AnswerPing(
+            test::BedrockPong("MCPE;Dedicated Server;390;1.14.60;3;10;-42;Bedrock level;Survival;1;"
+                              "19132;19133;")),
+        false};
+    FakeGameServer education{"127.0.97.6",
+                             test::AnswerPing(test::BedrockPong("MCEE;Classroom;390;1.14.60;1;30")),
+                             false, bedrock.Port()};
+    const test::CommandResult result =
+        test::RunCommand({"127.0.97.1-9", "--find-by-query", "--players", "--query-timeout", "0.3",
+                          "--format", "json", "--game", "bedrock=" + Port(bedrock.Port())});
+    ASSERT_EQ(result.status, 0) << result.err;
+    const auto rows = RowsByAddress(result.out);
+    ASSERT_EQ(rows.size(), 2u) << result.out;
+    const QJsonObject& server = rows.at("127.0.97.5");
+    EXPECT_EQ(server["game"].toString(), "Minecraft: Bedrock Edition");
+    EXPECT_EQ(server["Name"].toString(), "Dedicated Server - Bedrock level");
+    EXPECT_EQ(server["Players"].toString(), "3/10");
+    EXPECT_EQ(server["version"].toString(), "1.14.60");
+    EXPECT_EQ(server["port"].toInt(), bedrock.Port());
+    EXPECT_EQ(server["players_query"].toString(), "answered");
+    EXPECT_TRUE(server["players_list"].isNull()) << result.out;
+    EXPECT_EQ(rows.at("127.0.97.6")["game"].toString(), "Bedrock game (edition MCEE)");
+}
+
+// The game's own LAN list pings by broadcast: a server bound to every address hears it on
+// loopback's broadcast address.
+TEST(Bedrock, LanListsTheServerThatHearsTheBroadcast) {
+    FakeGameServer everywhere{
+        "0.0.0.0",
+        test::AnswerPing(test::BedrockPong("MCPE;Home;390;1.14.60;1;8;7;Garden;Creative")), false};
+    const test::CommandResult result =
+        test::RunCommand({"127.0.0.0/8", "--lan", "--query-timeout", "0.4", "--format", "json",
+                          "--game", "bedrock=" + Port(everywhere.Port())});
+    ASSERT_EQ(result.status, 0) << result.err;
+    const auto rows = RowsByAddress(result.out);
+    ASSERT_EQ(rows.size(), 1u) << result.out;
+    EXPECT_EQ(rows.at("127.0.0.1")["name"].toString(), "Home - Garden");
+    EXPECT_EQ(rows.at("127.0.0.1")["game"].toString(), "Minecraft: Bedrock Edition");
+    EXPECT_LE(everywhere.Received().size(), 2u);
+}
+
 }  // namespace
 }  // namespace qv

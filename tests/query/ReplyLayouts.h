@@ -2,6 +2,7 @@
 
 #include <QByteArray>
 #include <QList>
+#include <QString>
 #include <bit>
 #include <cstdint>
 #include <utility>
@@ -196,6 +197,46 @@ inline std::vector<QByteArray> GameSpyPlayers(const std::vector<Player>& players
         pairs.append({"team_" + n, p % 2 == 0 ? "Axis" : "Allies"});
     }
     return GameSpyPackets(pairs, parts, queryId);
+}
+
+// RakNet's unconnected pong around Bedrock's `;` text, as a server sends it: the id, the time
+// echoed, the server's id, the magic and the text's length before it.
+inline QByteArray BedrockPong(const QByteArray& text) {
+    QByteArray out("\x1C\x00\x00\x01\x8D\x2B\x1C\x3E\x00\xB7\xEE\x4F\x10\x9D\x6C\x21\x31", 17);
+    out += QByteArray("\x00\xFF\xFF\x00\xFE\xFE\xFE\xFE\xFD\xFD\xFD\xFD\x12\x34\x56\x78", 16);
+    out += static_cast<char>((text.size() >> 8) & 0xFF);
+    out += static_cast<char>(text.size() & 0xFF);
+    return out + text;
+}
+
+// A VarInt of Minecraft's Java protocol: seven bits a byte, the low group first.
+inline QByteArray VarInt(std::uint32_t value) {
+    QByteArray out;
+    do {
+        char byte = static_cast<char>(value & 0x7F);
+        value >>= 7;
+        if (value != 0) byte = static_cast<char>(byte | 0x80);
+        out += byte;
+    } while (value != 0);
+    return out;
+}
+
+// A Java server's status reply around `json`: the frame's length, packet id 0, the JSON's length.
+inline QByteArray JavaStatusFrame(const QByteArray& json) {
+    const QByteArray packet = VarInt(0) + VarInt(static_cast<std::uint32_t>(json.size())) + json;
+    return VarInt(static_cast<std::uint32_t>(packet.size())) + packet;
+}
+
+// The kick packet of the game before 1.7 holding `text`: FF, the count of UTF-16 units, UTF-16BE.
+inline QByteArray LegacyKick(const QString& text) {
+    QByteArray out(1, static_cast<char>(0xFF));
+    out += static_cast<char>((text.size() >> 8) & 0xFF);
+    out += static_cast<char>(text.size() & 0xFF);
+    for (const QChar c : text) {
+        out += static_cast<char>(c.unicode() >> 8);
+        out += static_cast<char>(c.unicode() & 0xFF);
+    }
+    return out;
 }
 
 }  // namespace qv::test
