@@ -193,7 +193,8 @@ QuerySettings QuerySettingsOf(const ScanOptions& options) {
 }
 
 StatusQueryResults RunStatusQueries(StatusQueryService& service, const std::function<void()>& start,
-                                    const std::function<void()>& whileWaiting) {
+                                    const std::function<void()>& whileWaiting,
+                                    const StopSignals* stop) {
     StatusQueryResults results;
     QEventLoop loop;
     const auto ended = QObject::connect(
@@ -208,10 +209,22 @@ StatusQueryResults RunStatusQueries(StatusQueryService& service, const std::func
         QObject::connect(&progress, &QTimer::timeout, whileWaiting);
         progress.start(ProgressMeter::MinIntervalMilliseconds);
     }
+    QMetaObject::Connection stopped;
+    if (stop) {
+        stopped = QObject::connect(stop, &StopSignals::Stop, &loop, [&service, &loop] {
+            service.Stop();
+            loop.quit();
+        });
+    }
     start();
-    loop.exec();
+    if (stop && stop->Raised()) {
+        service.Stop();
+    } else {
+        loop.exec();
+    }
     QObject::disconnect(ended);
     QObject::disconnect(finished);
+    QObject::disconnect(stopped);
     results.counts = service.Counts();
     return results;
 }

@@ -9,6 +9,7 @@
 #include "headless/ProgressMeter.h"
 #include "headless/ResultWriter.h"
 #include "headless/ScanOptions.h"
+#include "headless/StopSignals.h"
 #include "query/StatusQueryService.h"
 
 namespace qv {
@@ -55,8 +56,10 @@ QuerySettings QuerySettingsOf(const ScanOptions& options);
 
 // Calls `start`, which sets the service going (asking the listed rows, or sweeping), then lets the
 // event loop run until the service has finished, gathering what each row's query came to.
-// `whileWaiting` runs a few times a second meanwhile (the progress line).
+// `whileWaiting` runs a few times a second meanwhile (the progress line). With `stop`, SIGINT or
+// SIGTERM ends the run at once, with what it has gathered so far.
 StatusQueryResults RunStatusQueries(StatusQueryService& service, const std::function<void()>& start,
-                                    const std::function<void()>& whileWaiting = nullptr);
+                                    const std::function<void()>& whileWaiting = nullptr,
+                                    const StopSignals* stop = nullptr);
 
 }  // namespace qv

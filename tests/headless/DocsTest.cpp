@@ -7,6 +7,7 @@
 #include <QRegularExpression>
 #include <QSet>
 
+#include "headless/EventWriter.h"
 #include "headless/ResultWriter.h"
 #include "headless/StatusQueries.h"
 #include "platform/ReportList.h"
@@ -68,6 +69,17 @@ QSet<QString> JsonKeys() {
     QSet<QString> keys;
     for (const QJsonValue& row : rows) KeysOf(row.toObject(), keys);
     KeysOf(QJsonDocument::fromJson(queries.SummaryJson()).object(), keys);
+    // --watch's events, up to a server's going down: their own keys beside the row's.
+    ServerWatch watch;
+    for (int round = 0; round <= MissedRounds::RoundsToDown; ++round) {
+        const std::vector<JsonFieldList> answered =
+            round == 0 ? std::vector<JsonFieldList>{writer.RowFields(1)}
+                       : std::vector<JsonFieldList>{};
+        for (const WatchEvent& event : watch.Round(answered, round)) {
+            KeysOf(QJsonDocument::fromJson(EventWriter::Line(event, OutputFormat::Jsonl)).object(),
+                   keys);
+        }
+    }
     return keys;
 }
 
