@@ -214,7 +214,14 @@ void WriteSummary(const Session& s, const StatusQueryResults& queries) {
     }
 }
 
-// The JSON rows of the servers that answered the round just run.
+// The JSON row of a server whose status query just ended, as the list holds it now.
+JsonFieldList AnsweredRow(const Session& s, int row, const RowQuery& query) {
+    ResultWriter writer(s.listView1, s.forms);
+    writer.SetExtraJsonFields([&query](int) { return StatusQueryResults::QueryJsonFields(query); });
+    return writer.RowFields(row);
+}
+
+// The JSON rows of the servers that answered the round just run, their players with them.
 std::vector<JsonFieldList> AnsweredRows(const Session& s) {
     ResultWriter writer(s.listView1, s.forms);
     writer.SetExtraJsonFields([&s](int row) { return s.queries.JsonFields(row); });
@@ -241,14 +248,30 @@ void WaitUntil(const QElapsedTimer& clock, std::int64_t milliseconds, const Stop
 
 // --watch: the search again and again, each round into an empty list, a period after the last
 // one began (or at once, when it took longer), until SIGINT or SIGTERM or the rounds asked for.
-// Each round's answers go through the servers' standing, and what changed is written at once as
-// events; the metrics file follows every round. A signal ends the round that runs, unjudged, and
-// the command with the summary of every round.
+// Each answer goes through the servers' standing as it comes, and what it changed is written at
+// once; with --players, once the round's players have been asked too, since up and back carry
+// them. The round's end tells which servers went down, and the metrics file follows. A signal
+// ends the round that runs, unjudged, and the command with the summary of every round.
 void WatchMode(Session& s, const Search& search, std::FILE* out) {
     StopSignals stop;
     s.stop = &stop;
     ServerWatch watch;
     const EventWriter events(out, s.options.format);
+    auto tell = [&events](const std::optional<WatchEvent>& event) {
+        if (event) events.Write(*event);
+    };
+    const QMetaObject::Connection heard =
+        s.options.players
+            ? QMetaObject::Connection()
+            : QObject::connect(&s.queryService, &StatusQueryService::RowEnded,
+                               [&](int row, const RowQuery& result) {
+                                   if (result.kind != QueryKind::Info ||
+                                       result.outcome != QueryOutcome::Answered) {
+                                       return;
+                                   }
+                                   tell(watch.Heard(AnsweredRow(s, row, result),
+                                                    QDateTime::currentMSecsSinceEpoch()));
+                               });
     const std::optional<MetricsFile> metrics =
         s.options.metricsFile.isEmpty() ? std::nullopt
                                         : std::optional(MetricsFile(s.options.metricsFile));
@@ -260,11 +283,15 @@ void WatchMode(Session& s, const Search& search, std::FILE* out) {
         const std::int64_t began = clock.elapsed();
         s.listView1.Clear();
         s.queries = RunStatusQueries(s.queryService, search, nullptr, &stop);
-        if (!stop.Raised() && s.options.players) AskPlayers(s);
+        if (!stop.Raised() && s.options.players) {
+            AskPlayers(s);
+            for (const JsonFieldList& row : AnsweredRows(s)) {
+                if (!stop.Raised()) tell(watch.Heard(row, QDateTime::currentMSecsSinceEpoch()));
+            }
+        }
         total.counts += s.queries.counts;
         if (stop.Raised()) break;
-        for (const WatchEvent& event :
-             watch.Round(AnsweredRows(s), QDateTime::currentMSecsSinceEpoch())) {
+        for (const WatchEvent& event : watch.RoundEnded(QDateTime::currentMSecsSinceEpoch())) {
             events.Write(event);
         }
         if (metrics) {
@@ -279,6 +306,7 @@ void WatchMode(Session& s, const Search& search, std::FILE* out) {
         WaitUntil(clock, began + s.options.watchMilliseconds, stop);
         if (stop.Raised()) break;
     }
+    QObject::disconnect(heard);
     s.stop = nullptr;
     s.listView1.Clear();
     WriteSummary(s, total);

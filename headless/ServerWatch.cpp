@@ -3,7 +3,6 @@
 #include <QDateTime>
 #include <QJsonArray>
 #include <QJsonObject>
-#include <set>
 
 namespace qv {
 namespace {
@@ -57,34 +56,35 @@ JsonFieldList ServerWatch::Changed(const JsonFieldList& before, const JsonFieldL
     return changed;
 }
 
-std::vector<WatchEvent> ServerWatch::Round(const std::vector<JsonFieldList>& answered,
-                                           std::int64_t now) {
-    std::vector<WatchEvent> events;
-    std::set<QString> heard;
-    for (const JsonFieldList& row : answered) {
-        const QString key = IdentityKey(row);
-        // A server that answers for several rows (a port two games share) is one server per game.
-        if (!heard.insert(key).second) continue;
-        WatchedServer& server = servers_[key];
-        switch (server.standing.Answered()) {
-            case LiveEvent::Up:
-                events.push_back({QStringLiteral("up"), now, row});
-                break;
-            case LiveEvent::Back:
-                events.push_back({QStringLiteral("back"), now, row});
-                break;
-            default:
-                if (JsonFieldList changed = Changed(server.fields, row); !changed.empty()) {
-                    JsonFieldList fields = Identity(row);
-                    fields.insert(fields.end(), changed.begin(), changed.end());
-                    events.push_back({QStringLiteral("changed"), now, std::move(fields)});
-                }
-                break;
-        }
-        server.fields = row;
+std::optional<WatchEvent> ServerWatch::Heard(const JsonFieldList& row, std::int64_t now) {
+    const QString key = IdentityKey(row);
+    // A server that answers for several rows (a port two games share) is one server per game.
+    if (!heard_.insert(key).second) return std::nullopt;
+    WatchedServer& server = servers_[key];
+    std::optional<WatchEvent> event;
+    switch (server.standing.Answered()) {
+        case LiveEvent::Up:
+            event = WatchEvent{QStringLiteral("up"), now, row};
+            break;
+        case LiveEvent::Back:
+            event = WatchEvent{QStringLiteral("back"), now, row};
+            break;
+        default:
+            if (JsonFieldList changed = Changed(server.fields, row); !changed.empty()) {
+                JsonFieldList fields = Identity(row);
+                fields.insert(fields.end(), changed.begin(), changed.end());
+                event = WatchEvent{QStringLiteral("changed"), now, std::move(fields)};
+            }
+            break;
     }
+    server.fields = row;
+    return event;
+}
+
+std::vector<WatchEvent> ServerWatch::RoundEnded(std::int64_t now) {
+    std::vector<WatchEvent> events;
     for (auto it = servers_.begin(); it != servers_.end();) {
-        if (heard.count(it->first) != 0) {
+        if (heard_.count(it->first) != 0) {
             ++it;
             continue;
         }
@@ -97,6 +97,7 @@ std::vector<WatchEvent> ServerWatch::Round(const std::vector<JsonFieldList>& ans
         }
         it = event == LiveEvent::Forgotten ? servers_.erase(it) : std::next(it);
     }
+    heard_.clear();
     return events;
 }
 

@@ -3,6 +3,8 @@
 #include <QString>
 #include <cstdint>
 #include <map>
+#include <optional>
+#include <set>
 #include <vector>
 
 #include "headless/ResultWriter.h"
@@ -28,15 +30,18 @@ struct WatchedServer {
 };
 
 // The servers a --watch has seen, by identity (game, address and the port a player joins on),
-// each with its standing and its last answer; every round's answers turn into events here. A
+// each with its standing and its last answer; each answer, and each round's end, turns into
+// events here. A
 // server down for an hour is forgotten, so that what is kept follows the servers seen lately, not
 // every one ever seen.
 class ServerWatch {
 public:
-    // One round ended at `now` (milliseconds since the epoch): `answered` holds the JSON row of
-    // each server that answered in it. Gives the events in order: the answers' in their order,
-    // then the servers that went down.
-    std::vector<WatchEvent> Round(const std::vector<JsonFieldList>& answered, std::int64_t now);
+    // A server answered at `now` (milliseconds since the epoch); `row` is its JSON row. Gives
+    // what that tells: up, back, changed, or nothing.
+    std::optional<WatchEvent> Heard(const JsonFieldList& row, std::int64_t now);
+    // The round ended at `now`: every server known and not heard since the last round missed it.
+    // Gives the servers that went down.
+    std::vector<WatchEvent> RoundEnded(std::int64_t now);
 
     // Every server known now, in the order of their identities.
     const std::map<QString, WatchedServer>& Servers() const { return servers_; }
@@ -52,6 +57,8 @@ public:
 
 private:
     std::map<QString, WatchedServer> servers_;
+    // The identities heard in the round that runs.
+    std::set<QString> heard_;
 };
 
 }  // namespace qv

@@ -110,11 +110,23 @@ JsonFieldList StatusQueryResults::JsonFields(int row) const {
     if (row < 0 || row >= static_cast<int>(rows.size()) || !rows[static_cast<std::size_t>(row)]) {
         return {};
     }
-    const RowQuery& q = *rows[static_cast<std::size_t>(row)];
+    JsonFieldList fields = QueryJsonFields(*rows[static_cast<std::size_t>(row)]);
+    if (listPlayers) {
+        // What the ask for the players came to; null where they were never asked for.
+        QJsonValue asked;
+        const auto r = static_cast<std::size_t>(row);
+        if (r < playersOutcome.size() && playersOutcome[r]) asked = OutcomeText(*playersOutcome[r]);
+        fields.push_back({QStringLiteral("players_list"), PlayersJson(row)});
+        fields.push_back({QStringLiteral("players_query"), asked});
+    }
+    return fields;
+}
+
+JsonFieldList StatusQueryResults::QueryJsonFields(const RowQuery& q) {
     const bool answered = q.outcome == QueryOutcome::Answered;
     // What only an answer tells stays null without one.
     auto told = [answered](const QJsonValue& value) { return answered ? value : QJsonValue(); };
-    JsonFieldList fields{
+    return JsonFieldList{
         {QStringLiteral("name"), told(q.info.name)},
         {QStringLiteral("map"), told(q.info.map)},
         {QStringLiteral("players"), told(q.info.players)},
@@ -137,15 +149,6 @@ JsonFieldList StatusQueryResults::JsonFields(int row) const {
         {QStringLiteral("os"),
          answered && q.info.os ? QJsonValue(ServerOsText(*q.info.os)) : QJsonValue()},
     };
-    if (listPlayers) {
-        // What the ask for the players came to; null where they were never asked for.
-        QJsonValue asked;
-        const auto r = static_cast<std::size_t>(row);
-        if (r < playersOutcome.size() && playersOutcome[r]) asked = OutcomeText(*playersOutcome[r]);
-        fields.push_back({QStringLiteral("players_list"), PlayersJson(row)});
-        fields.push_back({QStringLiteral("players_query"), asked});
-    }
-    return fields;
 }
 
 QJsonValue StatusQueryResults::PlayersJson(int row) const {

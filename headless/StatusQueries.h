@@ -47,6 +47,8 @@ struct StatusQueryResults {
     // (null where the protocol or the server does not say), then players_list and players_query
     // when the players were asked for; none for a row never asked.
     JsonFieldList JsonFields(int row) const;
+    // The fields of JsonFields a query alone gives, without the players.
+    static JsonFieldList QueryJsonFields(const RowQuery& query);
     // A row's players_list: [{name, score, seconds}], null when no list came.
     QJsonValue PlayersJson(int row) const;
 };

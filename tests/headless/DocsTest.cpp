@@ -71,14 +71,13 @@ QSet<QString> JsonKeys() {
     KeysOf(QJsonDocument::fromJson(queries.SummaryJson()).object(), keys);
     // --watch's events, up to a server's going down: their own keys beside the row's.
     ServerWatch watch;
+    std::vector<WatchEvent> events{*watch.Heard(writer.RowFields(1), 0)};
     for (int round = 0; round <= MissedRounds::RoundsToDown; ++round) {
-        const std::vector<JsonFieldList> answered =
-            round == 0 ? std::vector<JsonFieldList>{writer.RowFields(1)}
-                       : std::vector<JsonFieldList>{};
-        for (const WatchEvent& event : watch.Round(answered, round)) {
-            KeysOf(QJsonDocument::fromJson(EventWriter::Line(event, OutputFormat::Jsonl)).object(),
-                   keys);
-        }
+        for (const WatchEvent& event : watch.RoundEnded(round)) events.push_back(event);
+    }
+    for (const WatchEvent& event : events) {
+        KeysOf(QJsonDocument::fromJson(EventWriter::Line(event, OutputFormat::Jsonl)).object(),
+               keys);
     }
     return keys;
 }
