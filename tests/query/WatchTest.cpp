@@ -169,9 +169,10 @@ TEST(Watch, SigtermMidRoundEndsWithCompleteLines) {
     arguments.replace(arguments.indexOf("0.1", arguments.indexOf("--query-timeout")), "3");
     command.start(QStringLiteral(QV_SCAN_BINARY), arguments);
     ASSERT_TRUE(command.waitForStarted());
-    // The first round ends with the first event; the second has begun by then.
+    // The answering server's event comes as it answers; the silent one holds the round open for
+    // its whole time-out meanwhile.
     ASSERT_TRUE(test::EventuallyTrue([&] { return command.canReadLine(); }, 30000));
-    ASSERT_TRUE(test::EventuallyTrue([&] { return silent.Received().size() >= 2; }, 30000));
+    ASSERT_TRUE(test::EventuallyTrue([&] { return !silent.Received().empty(); }, 30000));
     ::kill(static_cast<pid_t>(command.processId()), SIGTERM);
     ASSERT_TRUE(command.waitForFinished(30000));
     EXPECT_EQ(command.exitStatus(), QProcess::NormalExit);
@@ -181,7 +182,7 @@ TEST(Watch, SigtermMidRoundEndsWithCompleteLines) {
     const std::vector<QJsonObject> events = JsonLines(out.toStdString());
     ASSERT_EQ(events.size(), 1u) << out.toStdString();
     EXPECT_EQ(events[0]["event"].toString(), "up");
-    EXPECT_EQ(silent.Received().size(), 2u) << "no round after the signal";
+    EXPECT_EQ(silent.Received().size(), 1u) << "no retry and no round after the signal";
 }
 
 }  // namespace
