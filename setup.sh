@@ -17,6 +17,10 @@ packages=(
     fonts-dejavu-core fonts-liberation
     dbus-x11 at-spi2-core python3 python3-pyatspi
     nmap iproute2 nftables qstat
+    # promtool, which checks --metrics-file's output (19 MB to fetch; its services stay off in CI)
+    prometheus
+    # a fake desktop notification service on a test's own session bus
+    python3-dbus
     debootstrap lintian
     clang libclang-rt-14-dev clang-format
 )

@@ -59,6 +59,10 @@ QString Argument(FuzzedDataProvider& in) {
                                         "--game=half-life 2",
                                         "--from=10.0.0.1",
                                         "--format=CSV",
+                                        "--format=jsonl",
+                                        "--watch",
+                                        "--rounds",
+                                        "--metrics-file=/tmp/q.prom",
                                         "10.0.16.0/20",
                                         "192.168.0-10.1-20"};
     if (in.ConsumeIntegralInRange(0, 2) == 0) {
@@ -89,7 +93,7 @@ QStringList Rewritten(const qv::ScanOptions& o) {
                     g.port;
     }
     args << QStringLiteral("--timeout") << QString::number(o.timeoutSeconds);
-    const char* const formats[] = {"table", "csv", "json"};
+    const char* const formats[] = {"table", "csv", "json", "jsonl"};
     args << QStringLiteral("--format") << QString::fromLatin1(formats[static_cast<int>(o.format)]);
     if (o.help) args << QStringLiteral("--help");
     if (o.version) args << QStringLiteral("--version");
@@ -111,6 +115,11 @@ QStringList Rewritten(const qv::ScanOptions& o) {
                  << qv::GameCatalogue()[static_cast<std::size_t>(game)].caption + QLatin1Char('=') +
                         text;
         }
+    }
+    if (o.watchMilliseconds > 0) {
+        args << QStringLiteral("--watch") << Seconds(o.watchMilliseconds);
+        if (o.rounds > 0) args << QStringLiteral("--rounds=") + QString::number(o.rounds);
+        if (!o.metricsFile.isEmpty()) args << QStringLiteral("--metrics-file=") + o.metricsFile;
     }
     return args;
 }
@@ -165,6 +174,14 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         Require(ports.first >= 1 && ports.last >= ports.first && ports.last - ports.first < 64);
     }
     Require(!o.lan || (!o.query && !o.findByQuery));
+    // A watch repeats a search of queries, writes lines, and has its rounds and metrics file to
+    // itself.
+    Require(o.watchMilliseconds == 0 ||
+            (o.watchMilliseconds >= 100 && o.watchMilliseconds <= 86400000));
+    Require(o.watchMilliseconds == 0 || o.lan || o.findByQuery || o.help || o.version);
+    Require(o.watchMilliseconds > 0 || (o.rounds == 0 && o.metricsFile.isEmpty()) || o.help ||
+            o.version);
+    Require(o.rounds >= 0 && o.rounds <= 1000000000);
 
     const qv::ParsedScanOptions again = qv::ParseScanOptions(Rewritten(o));
     Require(again.ok());
@@ -182,5 +199,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     Require(again.options.packetsPerSecond == o.packetsPerSecond);
     Require(again.options.queryTimeoutMilliseconds == o.queryTimeoutMilliseconds);
     Require(again.options.retries == o.retries && again.options.queryPorts == o.queryPorts);
+    Require(again.options.watchMilliseconds == o.watchMilliseconds);
+    Require(again.options.rounds == o.rounds && again.options.metricsFile == o.metricsFile);
     return 0;
 }

@@ -52,6 +52,13 @@ std::array<QString, FoundServerColumnCount> Cells(const FoundServerList& list, i
 
 }  // namespace
 
+QJsonValue FieldValue(const JsonFieldList& fields, QStringView key) {
+    for (const auto& [name, value] : fields) {
+        if (name == key) return value;
+    }
+    return QJsonValue(QJsonValue::Undefined);
+}
+
 ResultWriter::ResultWriter(const FoundServerList& list, const ScannerForms& forms)
     : list_(list), forms_(forms) {}
 
@@ -63,6 +70,8 @@ QByteArray ResultWriter::Write(OutputFormat format) const {
             return Csv();
         case OutputFormat::Json:
             return Json();
+        case OutputFormat::Jsonl:
+            return JsonLines();
     }
     return Table();
 }
@@ -99,31 +108,51 @@ QByteArray ResultWriter::Csv() const {
 QByteArray ResultWriter::Json() const {
     QByteArray out = "[";
     for (int r = 1; r <= list_.Count(); ++r) {
-        const QString type = list_.SubItem(r, TypeSubItem);
-        const QString game = ProbeTagCaption(type);
-        const QString ip = list_.SubItem(r, IPSubItem);
-        const auto port = FoundRowGamePort(list_, r, forms_);
-        JsonFieldList fields{
-            {QStringLiteral("Name"), list_.Text(r)},
-            {QStringLiteral("Type"), type},
-            {QStringLiteral("Players"), list_.SubItem(r, PlayersSubItem)},
-            {QStringLiteral("IP"), ip},
-            {QStringLiteral("game"), game},
-            {QStringLiteral("port"), port ? QJsonValue(*port) : QJsonValue()},
-            {QStringLiteral("ip"), ip},
-        };
-        if (extraJson_) {
-            const JsonFieldList extra = extraJson_(r);
-            fields.insert(fields.end(), extra.begin(), extra.end());
-        }
-        out += r == 1 ? "\n  {" : ",\n  {";
-        for (std::size_t f = 0; f < fields.size(); ++f) {
-            if (f > 0) out += ", ";
-            out += JsonText(fields[f].first) + ": " + JsonText(fields[f].second);
-        }
-        out += '}';
+        out += r == 1 ? "\n  " : ",\n  ";
+        out += ObjectText(RowFields(r));
     }
     out += list_.Count() > 0 ? "\n]\n" : "]\n";
+    return out;
+}
+
+QByteArray ResultWriter::JsonLines() const {
+    QByteArray out;
+    for (int r = 1; r <= list_.Count(); ++r) out += ObjectText(RowFields(r)) + '\n';
+    return out;
+}
+
+JsonFieldList ResultWriter::RowFields(int r) const {
+    const QString type = list_.SubItem(r, TypeSubItem);
+    const QString game = ProbeTagCaption(type);
+    const QString ip = list_.SubItem(r, IPSubItem);
+    const auto port = FoundRowGamePort(list_, r, forms_);
+    JsonFieldList fields{
+        {QStringLiteral("Name"), list_.Text(r)},
+        {QStringLiteral("Type"), type},
+        {QStringLiteral("Players"), list_.SubItem(r, PlayersSubItem)},
+        {QStringLiteral("IP"), ip},
+        {QStringLiteral("game"), game},
+        {QStringLiteral("port"), port ? QJsonValue(*port) : QJsonValue()},
+        {QStringLiteral("ip"), ip},
+    };
+    if (extraJson_) {
+        const JsonFieldList extra = extraJson_(r);
+        fields.insert(fields.end(), extra.begin(), extra.end());
+    }
+    return fields;
+}
+
+QByteArray ResultWriter::ValueText(const QJsonValue& value) {
+    return JsonText(value);
+}
+
+QByteArray ResultWriter::ObjectText(const JsonFieldList& fields) {
+    QByteArray out = "{";
+    for (std::size_t f = 0; f < fields.size(); ++f) {
+        if (f > 0) out += ", ";
+        out += JsonText(fields[f].first) + ": " + JsonText(fields[f].second);
+    }
+    out += '}';
     return out;
 }
 

@@ -1,12 +1,20 @@
 #include "headless/ScanCommand.h"
 
+#include <QDateTime>
+#include <QElapsedTimer>
+#include <QEventLoop>
 #include <QTimer>
+#include <chrono>
 
+#include "headless/EventWriter.h"
 #include "headless/HeadlessForms.h"
+#include "headless/MetricsFile.h"
 #include "headless/ProgressMeter.h"
 #include "headless/ResultWriter.h"
 #include "headless/ScanOptions.h"
+#include "headless/ServerWatch.h"
 #include "headless/StatusQueries.h"
+#include "headless/StopSignals.h"
 #include "net/AttachedSubnets.h"
 #include "net/EpollProbeSet.h"
 #include "net/UdpDatagramSocket.h"
@@ -53,7 +61,13 @@ struct Session {
     ProgressMeter meter;
     QuerySettings settings;
     StatusQueryResults queries;
+    // While --watch runs: SIGINT and SIGTERM end any run of queries at once.
+    const StopSignals* stop = nullptr;
 };
+
+// How --find-by-query or --lan sets the service going once the range is known: one call, made
+// again for every round of --watch.
+using Search = std::function<void()>;
 
 // The scanner over the range the options give, or the one the window would suggest, with a probe
 // set of real sockets: the window's load step, then the options play the user's edits of the
@@ -113,9 +127,15 @@ void ScanMode(Session& s) {
 
 // The status queries of the ticked games sent to every address of the range instead of the TCP
 // scan's attempts.
-void SweepMode(Session& s) {
+Search SweepSearch(Session& s) {
     ScanSetup setup(s);
-    const AddressList targets = setup.scanner.addressList;
+    return [&s, targets = setup.scanner.addressList] {
+        s.queryService.Sweep(targets, s.Games(), s.settings, s.options.queryPorts);
+    };
+}
+
+void SweepMode(Session& s) {
+    const Search search = SweepSearch(s);
     auto figures = [&] {
         const QueryCounts& c = s.queryService.Counts();
         auto held = [&c](QueryPace pace) { return c.heldBy[static_cast<std::size_t>(pace)]; };
@@ -132,16 +152,13 @@ void SweepMode(Session& s) {
         f.queueWaits = held(QueryPace::Backoff);
         return f;
     };
-    s.queries = RunStatusQueries(
-        s.queryService,
-        [&] { s.queryService.Sweep(targets, s.Games(), s.settings, s.options.queryPorts); },
-        [&] { s.meter.Update(figures()); });
+    s.queries = RunStatusQueries(s.queryService, search, [&] { s.meter.Update(figures()); });
     s.meter.Finish(figures());
 }
 
 // The games' own LAN search: the broadcasts alone. The range, when one is given, narrows the
 // subnets asked and the answers taken; it is read from the options, since nothing is scanned.
-void LanMode(Session& s) {
+Search LanSearch(Session& s) {
     std::optional<AddressList> within;
     if (s.options.from && s.options.to) {
         std::array<std::int64_t, 4> from{};
@@ -160,9 +177,9 @@ void LanMode(Session& s) {
                                            "machine's own servers, give loopback as the target: "
                                            "quorvalinth-scan --lan 127.0.0.0/8 --game ..."));
     }
-    s.queries = RunStatusQueries(s.queryService, [&] {
+    return [&s, within] {
         s.queryService.FindOnLan(within, s.Games(), s.settings, s.options.queryPorts);
-    });
+    };
 }
 
 // Every server that answered is asked who is playing on it, but one whose answer listed its
@@ -182,8 +199,117 @@ void AskPlayers(Session& s) {
     const std::vector<int> ask = queries.RowsToAskForPlayers();
     if (ask.empty()) return;
     const StatusQueryResults playerRun = RunStatusQueries(
-        s.queryService, [&] { s.queryService.AskPlayers(ask, s.settings, s.options.queryPorts); });
+        s.queryService, [&] { s.queryService.AskPlayers(ask, s.settings, s.options.queryPorts); },
+        nullptr, s.stop);
     queries.TakePlayers(playerRun);
+}
+
+// What the queries came to, on standard error: one line for people, or one JSON object for a
+// script that reads JSON.
+void WriteSummary(const Session& s, const StatusQueryResults& queries) {
+    if (s.options.format == OutputFormat::Json || s.options.format == OutputFormat::Jsonl) {
+        Print(s.err, queries.SummaryJson() + '\n');
+    } else {
+        Say(s.err, queries.Summary());
+    }
+}
+
+// The JSON row of a server whose status query just ended, as the list holds it now.
+JsonFieldList AnsweredRow(const Session& s, int row, const RowQuery& query) {
+    ResultWriter writer(s.listView1, s.forms);
+    writer.SetExtraJsonFields([&query](int) { return StatusQueryResults::QueryJsonFields(query); });
+    return writer.RowFields(row);
+}
+
+// The JSON rows of the servers that answered the round just run, their players with them.
+std::vector<JsonFieldList> AnsweredRows(const Session& s) {
+    ResultWriter writer(s.listView1, s.forms);
+    writer.SetExtraJsonFields([&s](int row) { return s.queries.JsonFields(row); });
+    std::vector<JsonFieldList> rows;
+    for (int r = 1; r <= s.listView1.Count(); ++r) {
+        const auto at = static_cast<std::size_t>(r);
+        if (at < s.queries.rows.size() && s.queries.rows[at] &&
+            s.queries.rows[at]->outcome == QueryOutcome::Answered) {
+            rows.push_back(writer.RowFields(r));
+        }
+    }
+    return rows;
+}
+
+// Lets the event loop run until `milliseconds` have passed on `clock`, or a signal came.
+void WaitUntil(const QElapsedTimer& clock, std::int64_t milliseconds, const StopSignals& stop) {
+    const std::int64_t left = milliseconds - clock.elapsed();
+    if (left <= 0 || stop.Raised()) return;
+    QEventLoop loop;
+    QTimer::singleShot(std::chrono::milliseconds(left), Qt::PreciseTimer, &loop, &QEventLoop::quit);
+    QObject::connect(&stop, &StopSignals::Stop, &loop, &QEventLoop::quit);
+    loop.exec();
+}
+
+// --watch: the search again and again, each round into an empty list, a period after the last
+// one began (or at once, when it took longer), until SIGINT or SIGTERM or the rounds asked for.
+// Each answer goes through the servers' standing as it comes, and what it changed is written at
+// once; with --players, once the round's players have been asked too, since up and back carry
+// them. The round's end tells which servers went down, and the metrics file follows. A signal
+// ends the round that runs, unjudged, and the command with the summary of every round.
+void WatchMode(Session& s, const Search& search, std::FILE* out) {
+    StopSignals stop;
+    s.stop = &stop;
+    ServerWatch watch;
+    const EventWriter events(out, s.options.format);
+    auto tell = [&events](const std::optional<WatchEvent>& event) {
+        if (event) events.Write(*event);
+    };
+    const QMetaObject::Connection heard =
+        s.options.players
+            ? QMetaObject::Connection()
+            : QObject::connect(&s.queryService, &StatusQueryService::RowEnded,
+                               [&](int row, const RowQuery& result) {
+                                   if (result.kind != QueryKind::Info ||
+                                       result.outcome != QueryOutcome::Answered) {
+                                       return;
+                                   }
+                                   tell(watch.Heard(AnsweredRow(s, row, result),
+                                                    QDateTime::currentMSecsSinceEpoch()));
+                               });
+    const std::optional<MetricsFile> metrics =
+        s.options.metricsFile.isEmpty() ? std::nullopt
+                                        : std::optional(MetricsFile(s.options.metricsFile));
+    QString metricsError;
+    StatusQueryResults total;
+    QElapsedTimer clock;
+    clock.start();
+    for (std::int64_t round = 1;; ++round) {
+        const std::int64_t began = clock.elapsed();
+        s.listView1.Clear();
+        s.queries = RunStatusQueries(s.queryService, search, nullptr, &stop);
+        if (!stop.Raised() && s.options.players) {
+            AskPlayers(s);
+            for (const JsonFieldList& row : AnsweredRows(s)) {
+                if (!stop.Raised()) tell(watch.Heard(row, QDateTime::currentMSecsSinceEpoch()));
+            }
+        }
+        total.counts += s.queries.counts;
+        if (stop.Raised()) break;
+        for (const WatchEvent& event : watch.RoundEnded(QDateTime::currentMSecsSinceEpoch())) {
+            events.Write(event);
+        }
+        if (metrics) {
+            // Said once for each new reason, not every round.
+            const QString error = metrics->Write(watch.Servers());
+            if (!error.isEmpty() && error != metricsError) {
+                Say(s.err, QStringLiteral("--metrics-file: ") + error);
+            }
+            metricsError = error;
+        }
+        if (round == s.options.rounds) break;
+        WaitUntil(clock, began + s.options.watchMilliseconds, stop);
+        if (stop.Raised()) break;
+    }
+    QObject::disconnect(heard);
+    s.stop = nullptr;
+    s.listView1.Clear();
+    WriteSummary(s, total);
 }
 
 void WriteResults(Session& s, std::FILE* out) {
@@ -193,12 +319,9 @@ void WriteResults(Session& s, std::FILE* out) {
         writer.SetExtraJsonFields([&s](int row) { return s.queries.JsonFields(row); });
         // Standard output holds the rows alone; what the queries met goes beside it, for a script
         // reading JSON as JSON too.
-        if (options.format == OutputFormat::Json) {
-            Print(s.err, s.queries.SummaryJson() + '\n');
-        } else {
-            Say(s.err, s.queries.Summary());
-        }
-        if (options.players && options.format != OutputFormat::Json) {
+        WriteSummary(s, s.queries);
+        if (options.players && options.format != OutputFormat::Json &&
+            options.format != OutputFormat::Jsonl) {
             Say(s.err, QStringLiteral("--players: who is playing is listed in JSON only "
                                       "(--format json, players_list)"));
         }
@@ -229,8 +352,12 @@ int RunScanCommand(const QStringList& arguments, std::FILE* out, std::FILE* err,
         return 0;
     }
     Session session(options, err, clock);
+    if (options.watchMilliseconds > 0) {
+        WatchMode(session, options.lan ? LanSearch(session) : SweepSearch(session), out);
+        return 0;
+    }
     if (options.lan) {
-        LanMode(session);
+        session.queries = RunStatusQueries(session.queryService, LanSearch(session));
     } else if (options.findByQuery) {
         SweepMode(session);
     } else {

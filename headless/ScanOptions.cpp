@@ -26,6 +26,11 @@ constexpr int MostQueryPorts = 64;
 // Query time-out bounds in milliseconds: a hundredth of a second to a minute.
 constexpr std::int32_t MinQueryTimeout = 10;
 constexpr std::int32_t MaxQueryTimeout = 60000;
+// The period of --watch in milliseconds: a tenth of a second (a round on a LAN of answering servers
+// takes a few milliseconds) to a day.
+constexpr std::int32_t MinWatchPeriod = 100;
+constexpr std::int32_t MaxWatchPeriod = 86400000;
+constexpr std::int64_t MaxRounds = 1000000000;
 
 // Widths of the help: lines stay inside an 80-column terminal, descriptions start in one column.
 constexpr qsizetype HelpWidth = 79;
@@ -36,10 +41,11 @@ struct FormatName {
     QLatin1String name;
 };
 
-constexpr std::array<FormatName, 3> FormatNames{{
+constexpr std::array<FormatName, 4> FormatNames{{
     {OutputFormat::Table, QLatin1String("table")},
     {OutputFormat::Csv, QLatin1String("csv")},
     {OutputFormat::Json, QLatin1String("json")},
+    {OutputFormat::Jsonl, QLatin1String("jsonl")},
 }};
 
 // Plain decimal digits only: no sign, no blanks, no hexadecimal. Leading zeros are allowed, up to
@@ -128,7 +134,7 @@ const GameFacts& Game(int row) {
 }
 
 // Where an option belongs in the help.
-enum class Section { Scan, StatusQueries };
+enum class Section { Scan, StatusQueries, Watch };
 
 // What an option does with its value (the empty text for a switch): fills the options, or says
 // what is wrong with the value, after the option's name.
@@ -278,6 +284,32 @@ QString ApplyRetries(ScanOptions& o, const QString& value) {
     return QString();
 }
 
+QString ApplyWatch(ScanOptions& o, const QString& value) {
+    const auto milliseconds = Milliseconds(value);
+    if (!milliseconds || *milliseconds < MinWatchPeriod || *milliseconds > MaxWatchPeriod) {
+        return Quoted(value) + QStringLiteral(" is not a number of seconds from %1 to %2")
+                                   .arg(SecondsText(MinWatchPeriod), SecondsText(MaxWatchPeriod));
+    }
+    o.watchMilliseconds = static_cast<std::int32_t>(*milliseconds);
+    return QString();
+}
+
+QString ApplyRounds(ScanOptions& o, const QString& value) {
+    const auto rounds = WholeNumber(value, 1, MaxRounds, 10);
+    if (!rounds) {
+        return Quoted(value) +
+               QStringLiteral(" is not a whole number from 1 to %1").arg(Thousands(MaxRounds));
+    }
+    o.rounds = *rounds;
+    return QString();
+}
+
+QString ApplyMetricsFile(ScanOptions& o, const QString& value) {
+    if (value.isEmpty()) return QStringLiteral("the path is empty");
+    o.metricsFile = value;
+    return QString();
+}
+
 QString GameDescription() {
     QStringList games;
     for (const GameFacts& game : GameCatalogue()) {
@@ -370,6 +402,17 @@ const std::vector<DeclaredOption>& DeclaredOptions() {
                    QString::number(defaults.retries)),
             Option("query-port", "NAME=PORT[-LAST]", Section::StatusQueries, ApplyQueryPort,
                    QueryPortDescription()),
+            Option("watch", "SECONDS", Section::Watch, ApplyWatch,
+                   QStringLiteral("repeat the search of --lan or --find-by-query every SECONDS "
+                                  "(decimals allowed) until SIGINT or SIGTERM, and write what "
+                                  "changed as events, one line each: up, changed, down (a third "
+                                  "round without an answer), back")),
+            Option("rounds", "N", Section::Watch, ApplyRounds,
+                   QStringLiteral("end --watch after N rounds"), QStringLiteral("until stopped")),
+            Option("metrics-file", "PATH", Section::Watch, ApplyMetricsFile,
+                   QStringLiteral("with --watch, write the servers known to PATH after every "
+                                  "round, in Prometheus' text format (for node_exporter's "
+                                  "textfile collector), replacing it whole")),
         };
     }();
     return options;
@@ -606,6 +649,22 @@ ParsedScanOptions ParseScanOptions(const QStringList& arguments) {
             QStringLiteral("--lan: a search of its own; use it without --query and "
                            "--find-by-query (which broadcasts first as well)"));
     }
+    if (o.watchMilliseconds > 0 && !o.findByQuery && !o.lan) {
+        return fail(
+            QStringLiteral("--watch: repeats a search of status queries; needs --lan or "
+                           "--find-by-query"));
+    }
+    if (o.watchMilliseconds == 0) {
+        for (const QString& name : given) {
+            if (name == QLatin1String("rounds") || name == QLatin1String("metrics-file")) {
+                return fail(QStringLiteral("--") + name + QStringLiteral(": needs --watch"));
+            }
+        }
+    }
+    if (o.watchMilliseconds > 0 &&
+        (o.format == OutputFormat::Csv || o.format == OutputFormat::Json)) {
+        return fail(QStringLiteral("--format: --watch writes its events as lines: table or jsonl"));
+    }
     if (o.players && !o.query && !o.findByQuery && !o.lan) {
         return fail(QStringLiteral("--players: needs --query, --find-by-query or --lan"));
     }
@@ -634,6 +693,8 @@ QString UsageText() {
                 "\nStatus queries (UDP; without these options nothing is ever sent to a "
                 "server):\n") +
             OptionLines(Section::StatusQueries);
+    text += QStringLiteral("\nWatching (repeats the search of --lan or --find-by-query):\n") +
+            OptionLines(Section::Watch);
     text +=
         QLatin1Char('\n') +
         Paragraph(QStringLiteral(

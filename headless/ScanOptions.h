@@ -13,7 +13,8 @@
 
 namespace qv {
 
-enum class OutputFormat { Table, Csv, Json };
+// Jsonl: one JSON object per line, a row or an event of --watch.
+enum class OutputFormat { Table, Csv, Json, Jsonl };
 
 // One ticked game row: its index in the game table and the text of its port box.
 struct GameChoice {
@@ -50,6 +51,12 @@ struct ScanOptions {
     std::int32_t packetsPerSecond = 0;
     std::int32_t queryTimeoutMilliseconds = QuerySettings{}.timeoutMilliseconds;
     std::int32_t retries = QuerySettings{}.retries;
+    // Repeats the search of --lan or --find-by-query every so many milliseconds (0: once), for
+    // `rounds` rounds (0: until SIGINT or SIGTERM), writing what changed as events and the servers
+    // known to `metricsFile` after every round, when one is given.
+    std::int32_t watchMilliseconds = 0;
+    std::int64_t rounds = 0;
+    QString metricsFile{};
     // A query port chosen on the command line, by game index; empty for a game left alone.
     QueryPortChoices queryPorts{};
     OutputFormat format = OutputFormat::Table;

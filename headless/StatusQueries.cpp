@@ -110,11 +110,23 @@ JsonFieldList StatusQueryResults::JsonFields(int row) const {
     if (row < 0 || row >= static_cast<int>(rows.size()) || !rows[static_cast<std::size_t>(row)]) {
         return {};
     }
-    const RowQuery& q = *rows[static_cast<std::size_t>(row)];
+    JsonFieldList fields = QueryJsonFields(*rows[static_cast<std::size_t>(row)]);
+    if (listPlayers) {
+        // What the ask for the players came to; null where they were never asked for.
+        QJsonValue asked;
+        const auto r = static_cast<std::size_t>(row);
+        if (r < playersOutcome.size() && playersOutcome[r]) asked = OutcomeText(*playersOutcome[r]);
+        fields.push_back({QStringLiteral("players_list"), PlayersJson(row)});
+        fields.push_back({QStringLiteral("players_query"), asked});
+    }
+    return fields;
+}
+
+JsonFieldList StatusQueryResults::QueryJsonFields(const RowQuery& q) {
     const bool answered = q.outcome == QueryOutcome::Answered;
     // What only an answer tells stays null without one.
     auto told = [answered](const QJsonValue& value) { return answered ? value : QJsonValue(); };
-    JsonFieldList fields{
+    return JsonFieldList{
         {QStringLiteral("name"), told(q.info.name)},
         {QStringLiteral("map"), told(q.info.map)},
         {QStringLiteral("players"), told(q.info.players)},
@@ -137,15 +149,6 @@ JsonFieldList StatusQueryResults::JsonFields(int row) const {
         {QStringLiteral("os"),
          answered && q.info.os ? QJsonValue(ServerOsText(*q.info.os)) : QJsonValue()},
     };
-    if (listPlayers) {
-        // What the ask for the players came to; null where they were never asked for.
-        QJsonValue asked;
-        const auto r = static_cast<std::size_t>(row);
-        if (r < playersOutcome.size() && playersOutcome[r]) asked = OutcomeText(*playersOutcome[r]);
-        fields.push_back({QStringLiteral("players_list"), PlayersJson(row)});
-        fields.push_back({QStringLiteral("players_query"), asked});
-    }
-    return fields;
 }
 
 QJsonValue StatusQueryResults::PlayersJson(int row) const {
@@ -193,7 +196,8 @@ QuerySettings QuerySettingsOf(const ScanOptions& options) {
 }
 
 StatusQueryResults RunStatusQueries(StatusQueryService& service, const std::function<void()>& start,
-                                    const std::function<void()>& whileWaiting) {
+                                    const std::function<void()>& whileWaiting,
+                                    const StopSignals* stop) {
     StatusQueryResults results;
     QEventLoop loop;
     const auto ended = QObject::connect(
@@ -208,10 +212,22 @@ StatusQueryResults RunStatusQueries(StatusQueryService& service, const std::func
         QObject::connect(&progress, &QTimer::timeout, whileWaiting);
         progress.start(ProgressMeter::MinIntervalMilliseconds);
     }
+    QMetaObject::Connection stopped;
+    if (stop) {
+        stopped = QObject::connect(stop, &StopSignals::Stop, &loop, [&service, &loop] {
+            service.Stop();
+            loop.quit();
+        });
+    }
     start();
-    loop.exec();
+    if (stop && stop->Raised()) {
+        service.Stop();
+    } else {
+        loop.exec();
+    }
     QObject::disconnect(ended);
     QObject::disconnect(finished);
+    QObject::disconnect(stopped);
     results.counts = service.Counts();
     return results;
 }

@@ -9,6 +9,7 @@
 #include "headless/ProgressMeter.h"
 #include "headless/ResultWriter.h"
 #include "headless/ScanOptions.h"
+#include "headless/StopSignals.h"
 #include "query/StatusQueryService.h"
 
 namespace qv {
@@ -46,6 +47,8 @@ struct StatusQueryResults {
     // (null where the protocol or the server does not say), then players_list and players_query
     // when the players were asked for; none for a row never asked.
     JsonFieldList JsonFields(int row) const;
+    // The fields of JsonFields a query alone gives, without the players.
+    static JsonFieldList QueryJsonFields(const RowQuery& query);
     // A row's players_list: [{name, score, seconds}], null when no list came.
     QJsonValue PlayersJson(int row) const;
 };
@@ -55,8 +58,10 @@ QuerySettings QuerySettingsOf(const ScanOptions& options);
 
 // Calls `start`, which sets the service going (asking the listed rows, or sweeping), then lets the
 // event loop run until the service has finished, gathering what each row's query came to.
-// `whileWaiting` runs a few times a second meanwhile (the progress line).
+// `whileWaiting` runs a few times a second meanwhile (the progress line). With `stop`, SIGINT or
+// SIGTERM ends the run at once, with what it has gathered so far.
 StatusQueryResults RunStatusQueries(StatusQueryService& service, const std::function<void()>& start,
-                                    const std::function<void()>& whileWaiting = nullptr);
+                                    const std::function<void()>& whileWaiting = nullptr,
+                                    const StopSignals* stop = nullptr);
 
 }  // namespace qv

@@ -126,8 +126,9 @@ bool QueryRun::StartNextTarget(std::int64_t now) {
     std::optional<QueryTarget> next = NextTarget();
     if (!next) return false;
     const std::uint64_t key = EndpointKey(next->address, next->port);
-    // Answered a broadcast already: asked on from there.
-    if (answeredBroadcast_.count(key) != 0) return true;
+    // Answered a broadcast already: asked on from there. Listed rows wait for their own answer
+    // all the same, since that answer filled only the rows of the games the broadcast looked for.
+    if (answeredBroadcast_.count(key) != 0 && next->listed.rows.empty()) return true;
     if (PlaceBusy(*next)) {
         // Replies carry nothing that tells two queries to one place apart: one at a time.
         held_.push_back(std::move(*next));

@@ -4,6 +4,7 @@
 #include "query/GameCatalogue.h"
 #include "query/LanReach.h"
 #include "query/LanTargets.h"
+#include "query/LiveTargets.h"
 #include "query/SweepTargets.h"
 #include "query/TargetList.h"
 
@@ -42,6 +43,28 @@ void StatusQueryService::AskRows(const std::vector<int>& rows, QueryKind kind,
                                  const QuerySettings& settings, const QueryPortChoices& ports) {
     Stop();
     writer_.Begin(ports, {});
+    std::unique_ptr<TargetSource> made = ListedTargets(rows, kind);
+    Start([&made](DatagramSocket&) { return std::move(made); }, settings);
+}
+
+void StatusQueryService::AskLiveRound(const std::vector<int>& rows,
+                                      const std::optional<AddressList>& within,
+                                      const std::vector<AskedGame>& games,
+                                      const QuerySettings& settings,
+                                      const QueryPortChoices& ports) {
+    Stop();
+    writer_.Begin(ports, games);
+    std::unique_ptr<TargetList> listed = ListedTargets(rows, QueryKind::Info);
+    Start(
+        [&](DatagramSocket& socket) {
+            return std::unique_ptr<TargetSource>(std::make_unique<LiveTargets>(
+                std::move(listed), games, LanReach(socket.BroadcastSubnets(), within)));
+        },
+        settings);
+}
+
+std::unique_ptr<TargetList> StatusQueryService::ListedTargets(const std::vector<int>& rows,
+                                                              QueryKind kind) const {
     auto targets = std::make_unique<TargetList>();
     for (const int r : rows) {
         const auto row = ReadFoundRow(list_, r);
@@ -52,8 +75,7 @@ void StatusQueryService::AskRows(const std::vector<int>& rows, QueryKind kind,
         if (!port) continue;
         targets->Add(row->address, *port, *GameAt(row->game).family, r, kind);
     }
-    std::unique_ptr<TargetSource> made = std::move(targets);
-    Start([&made](DatagramSocket&) { return std::move(made); }, settings);
+    return targets;
 }
 
 void StatusQueryService::Sweep(const AddressList& targets, const std::vector<AskedGame>& games,

@@ -22,6 +22,7 @@
 namespace qv {
 
 class SweepTargets;
+class TargetList;
 class TargetSource;
 
 // The games' status queries for any host of the scanner: the window and the headless command run
@@ -59,6 +60,13 @@ public:
     // answers are listed as a sweep's are. No address is asked one by one.
     void FindOnLan(const std::optional<AddressList>& within, const std::vector<AskedGame>& games,
                    const QuerySettings& settings, const QueryPortChoices& ports = {});
+    // One round of a list kept current: the servers of `rows` asked again, as AskListedRows asks
+    // them, and the queries of `games` broadcast once more in the subnets the LAN reaches (see
+    // LanReach: those `within` reaches); a server that answers the broadcast and is not listed
+    // yet becomes a new row, as in a sweep. Stops a run still going first.
+    void AskLiveRound(const std::vector<int>& rows, const std::optional<AddressList>& within,
+                      const std::vector<AskedGame>& games, const QuerySettings& settings,
+                      const QueryPortChoices& ports = {});
     // Asks the servers of the given rows who is playing on them; each row's RowEnded carries the
     // list in its `info.playerList`. The rows' cells are left as they are. Stops a run still going
     // first.
@@ -91,6 +99,9 @@ private:
     // Asks the servers of `rows` for `kind`, each on its own port or its game's.
     void AskRows(const std::vector<int>& rows, QueryKind kind, const QuerySettings& settings,
                  const QueryPortChoices& ports);
+    // The asks of `rows` for `kind`, once the writer has begun the run: a server found on a port
+    // of its own is asked there, the others on their game's port.
+    std::unique_ptr<TargetList> ListedTargets(const std::vector<int>& rows, QueryKind kind) const;
     // Reads the replies waiting, sends what the pace allows, ends what has timed out, and sets the
     // timer for the next step.
     void Step();

@@ -32,6 +32,7 @@
 #include "windows/GlyphAccessible.h"
 #include "windows/JoinServer.h"
 #include "windows/ListMenu.h"
+#include "windows/LiveList.h"
 #include "windows/PictureBox.h"
 #include "windows/Pictures.h"
 #include "windows/PlayersWindow.h"
@@ -80,6 +81,10 @@ Form1::Form1(QWidget* parent)
         *this, *listItems_, *clock_, [] { return std::make_unique<UdpDatagramSocket>(); });
     listMenu_ = new ListMenu(this);
     listMenu_->mnuAskAfterScan->setChecked(ReadAskAfterEveryScan());
+    live_ = new LiveList(
+        *listItems_, *this, *clock_, [] { return std::make_unique<UdpDatagramSocket>(); }, *this);
+    listMenu_->mnuKeepListCurrent->setChecked(ReadKeepListCurrent());
+    live_->SetOn(listMenu_->mnuKeepListCurrent->isChecked());
     ConnectHandlers();
     connect(drag_, &WindowDrag::Begun, this, &Form1::WindowDragBegun);
 }
@@ -120,6 +125,8 @@ void Form1::ConnectHandlers() {
     connect(listMenu_->mnuAskServers, &QAction::triggered, this, &Form1::mnuAskServers_Click);
     connect(listMenu_->mnuFindServers, &QAction::triggered, this, &Form1::mnuFindServers_Click);
     connect(listMenu_->mnuAskAfterScan, &QAction::triggered, this, &Form1::mnuAskAfterScan_Click);
+    connect(listMenu_->mnuKeepListCurrent, &QAction::triggered, this,
+            &Form1::mnuKeepListCurrent_Click);
     connect(listMenu_->mnuCopyAddress, &QAction::triggered, this, &Form1::mnuCopyAddress_Click);
     connect(listMenu_->mnuCopyList, &QAction::triggered, this, &Form1::mnuCopyList_Click);
     connect(listMenu_->mnuShowPlayers, &QAction::triggered, this, &Form1::mnuShowPlayers_Click);
@@ -191,6 +198,7 @@ void Form1::VykXpButton1_Click() {
     }
     // A new run empties the list: queries about the old rows have nothing left to fill.
     queries_->Stop();
+    live_->Stop();
     scanner_->Refresh();
     // An octet box edited during the run replaced the list the run went on with: the list as the
     // run left it is the one it covered last.
@@ -207,6 +215,7 @@ void Form1::VykXpButton2_Click() {
     // here, so that the servers that answer only their query are asked again too.
     const AddressList listed = scanner_->ListedAddresses();
     queries_->Stop();
+    live_->Stop();
     scanner_->QuickRefresh();
     AskAfterScan(listed);
 }
@@ -215,10 +224,14 @@ void Form1::VykXpButton3_Click() {
     scanner_->Cancel();
     queries_->Stop();
     playerQueries_->Stop();
+    live_->Stop();
 }
 
 void Form1::AskAfterScan(const AddressList& targets) {
-    if (scanner_->CancelRequested || !listMenu_->mnuAskAfterScan->isChecked()) return;
+    if (scanner_->CancelRequested) return;
+    // The list is the run's now: live rounds go on over it.
+    live_->Resume();
+    if (!listMenu_->mnuAskAfterScan->isChecked()) return;
     queries_->Sweep(targets, TickedGames(*this), QuerySettings{});
 }
 
@@ -257,15 +270,23 @@ void Form1::ListView1_ContextMenu(QPoint viewportPosition, bool fromKeyboard) {
 
 void Form1::mnuAskServers_Click() {
     queries_->AskListedRows(QuerySettings{});
+    live_->Resume();
 }
 
 void Form1::mnuFindServers_Click() {
     // The boxes themselves: during a Quick refresh the scanner's list holds the listed addresses.
     queries_->Sweep(AddressListFromBoxes(*this), TickedGames(*this), QuerySettings{});
+    live_->Resume();
 }
 
 void Form1::mnuAskAfterScan_Click() {
     WriteAskAfterEveryScan(listMenu_->mnuAskAfterScan->isChecked());
+}
+
+void Form1::mnuKeepListCurrent_Click() {
+    const bool on = listMenu_->mnuKeepListCurrent->isChecked();
+    WriteKeepListCurrent(on);
+    live_->SetOn(on);
 }
 
 void Form1::mnuCopyAddress_Click() {
@@ -288,6 +309,7 @@ void Form1::mnuShowPlayers_Click() {
 }
 
 void Form1::QueryRowEnded(int row, const RowQuery& result) {
+    live_->RowEnded(row, result);
     if (result.kind != QueryKind::Info || result.outcome != QueryOutcome::Answered) return;
     listItems_->SetToolTipText(row, ServerSummary(result.info));
 }
@@ -391,6 +413,7 @@ void Form1::mouseMoveEvent(QMouseEvent* event) {
 void Form1::closeEvent(QCloseEvent* event) {
     queries_->Stop();
     playerQueries_->Stop();
+    live_->Stop();
     QWidget::closeEvent(event);
 }
 

@@ -19,6 +19,7 @@ namespace qv {
 class EpollProbeSet;
 class Form2;
 class JoinServer;
+class LiveList;
 class PlayersWindow;
 class ListMenu;
 class ReportList;
@@ -80,6 +81,7 @@ public:
     void mnuAskServers_Click();
     void mnuFindServers_Click();
     void mnuAskAfterScan_Click();
+    void mnuKeepListCurrent_Click();
     void mnuCopyAddress_Click();
     void mnuCopyList_Click();
     void mnuShowPlayers_Click();
@@ -105,6 +107,7 @@ public:
     ListMenu& ListMenu1() { return *listMenu_; }
     StatusQueryService& Queries() { return *queries_; }
     PlayersWindow* Players() const { return playersWindow_; }
+    LiveList& Live() { return *live_; }
 
     // How the program ends from the close glyph: at once, with status 0, nothing closed in order.
     // Tests put something harmless here.
@@ -152,6 +155,8 @@ private:
     // "Show players" asks beside any other run, which goes on meanwhile.
     std::unique_ptr<StatusQueryService> playerQueries_;
     PlayersWindow* playersWindow_ = nullptr;
+    // "Keep the list current": its rounds run on a service of their own.
+    LiveList* live_;
     int playersRow_ = 0;
     bool playersAnswered_ = false;
     WindowDrag* drag_;

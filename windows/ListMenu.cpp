@@ -26,6 +26,9 @@ ListMenu::ListMenu(QWidget* parent) : QMenu(parent) {
     mnuAskAfterScan =
         AddItem(*this, QStringLiteral("mnuAskAfterScan"), QStringLiteral("Ask after every scan"));
     mnuAskAfterScan->setCheckable(true);
+    mnuKeepListCurrent = AddItem(*this, QStringLiteral("mnuKeepListCurrent"),
+                                 QStringLiteral("Keep the list current"));
+    mnuKeepListCurrent->setCheckable(true);
     addSeparator();
     mnuShowPlayers =
         AddItem(*this, QStringLiteral("mnuShowPlayers"), QStringLiteral("Show players"));

@@ -19,6 +19,8 @@ public:
     QAction* mnuFindServers = nullptr;
     // A check item; its tick is the stored choice, set by the main window.
     QAction* mnuAskAfterScan = nullptr;
+    // A check item too: while ticked, the rows follow their servers (LiveList).
+    QAction* mnuKeepListCurrent = nullptr;
     // Asks the row's server who is playing, and shows them in a window of their own.
     QAction* mnuShowPlayers = nullptr;
     // Opens the game with the row's server: for the games with a standard link to do so.

@@ -4,14 +4,34 @@
 
 namespace qv {
 
-bool ReadAskAfterEveryScan() {
+namespace {
+
+bool ReadChoice(const QString& key) {
     const QSettings settings(SettingsOrganisation, SettingsApplication);
-    return settings.value(AskAfterEveryScanKey, false).toBool();
+    return settings.value(key, false).toBool();
+}
+
+void WriteChoice(const QString& key, bool on) {
+    QSettings settings(SettingsOrganisation, SettingsApplication);
+    settings.setValue(key, on);
+}
+
+}  // namespace
+
+bool ReadAskAfterEveryScan() {
+    return ReadChoice(AskAfterEveryScanKey);
 }
 
 void WriteAskAfterEveryScan(bool on) {
-    QSettings settings(SettingsOrganisation, SettingsApplication);
-    settings.setValue(AskAfterEveryScanKey, on);
+    WriteChoice(AskAfterEveryScanKey, on);
+}
+
+bool ReadKeepListCurrent() {
+    return ReadChoice(KeepListCurrentKey);
+}
+
+void WriteKeepListCurrent(bool on) {
+    WriteChoice(KeepListCurrentKey, on);
 }
 
 }  // namespace qv

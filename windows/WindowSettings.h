@@ -15,7 +15,13 @@ inline const QString SettingsApplication = QStringLiteral("quorvalinth");
 // user turned it on from the found-server list's menu.
 inline const QString AskAfterEveryScanKey = QStringLiteral("Window/AskAfterEveryScan");
 
+// Whether the list is kept current (LiveList); off unless the user turned it on from the list's
+// menu.
+inline const QString KeepListCurrentKey = QStringLiteral("Window/KeepListCurrent");
+
 bool ReadAskAfterEveryScan();
 void WriteAskAfterEveryScan(bool on);
+bool ReadKeepListCurrent();
+void WriteKeepListCurrent(bool on);
 
 }  // namespace qv

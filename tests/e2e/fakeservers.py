@@ -90,6 +90,16 @@ def gamespy_players(roster):
     return gamespy_packet(gamespy_roster(roster, "player"))
 
 
+class LiveState:
+    """What a changing server says: its players, and whether it answers at all."""
+
+    def __init__(self, players):
+        self.players = players
+        self.answering = True
+        # When the test last changed it, for timing how soon the window shows the change.
+        self.changed_at = None
+
+
 class QueryServers(session.LoopbackSockets):
     def __init__(self):
         super().__init__()
@@ -113,6 +123,18 @@ class QueryServers(session.LoopbackSockets):
             return None
         self._add(address, port, answer)
 
+    def changing_source(self, address, port, name, players, max_players):
+        """A Source server whose answer the test changes while it runs: returns its state, whose
+        `players` it reports and which answers nothing while `answering` is false."""
+        state = LiveState(players)
+
+        def answer(request):
+            if state.answering and request.startswith(SOURCE_INFO_REQUEST):
+                return [source_info(name, state.players, max_players)]
+            return None
+        self._add(address, port, answer)
+        return state
+
     def gamespy(self, address, port, name, players, max_players, roster=None, password=False):
         """A Battlefield 1942 server; with a roster, its status reply carries the players, and it
         answers \\players\\ too."""
@@ -130,13 +152,14 @@ class QueryServers(session.LoopbackSockets):
         whole loopback range."""
         return self._add(address, port, lambda request: None)
 
-    def source_on_broadcast(self, name, players, max_players):
-        """A Source server on every local address (a free port, returned) that answers only what
-        reached it by broadcast: a row it fills can have come from the broadcast alone, never from
-        the asks one by one that follow it, which it counts (unicasts()) and leaves unanswered."""
+    def source_on_broadcast(self, name, players, max_players, port=0):
+        """A Source server on every local address (on `port`, or a free one; returned) that
+        answers only what reached it by broadcast: a row it fills can have come from the broadcast
+        alone, never from the asks one by one that follow it, which it counts (unicasts()) and
+        leaves unanswered."""
         server = socket.socket(socket.AF_INET, socket.SOCK_DGRAM)
         server.setsockopt(socket.IPPROTO_IP, IP_PKTINFO, 1)
-        server.bind(("0.0.0.0", 0))
+        server.bind(("0.0.0.0", port))
         port = server.getsockname()[1]
         self._register(server, (("0.0.0.0", port), lambda request: [source_info(
             name, players, max_players)] if request.startswith(SOURCE_INFO_REQUEST) else None,

@@ -134,6 +134,11 @@ class Session:
                                    stderr=subprocess.STDOUT)
         return self.program
 
+    def start_helper(self, argv, **kwargs):
+        """A helper process of the test (a fake service), in a group of its own that stop()
+        ends."""
+        return self._spawn(argv, **kwargs)
+
     def program_output(self, limit=4000):
         """The tail of what the program printed, for failure messages."""
         if self._output is None:

@@ -174,7 +174,7 @@ class ListMenu(unittest.TestCase):
                     [item.name for item in menu if item.getRoleName() == "menu item"],
                     ["Ask servers for names and players",
                      "Find servers that answer only their query", "Ask after every scan",
-                     "Show players", "Join server", "Copy address", "Copy list"])
+                     "Keep the list current", "Show players", "Join server", "Copy address", "Copy list"])
                 self.assertTrue(ui.is_enabled(ui.menu_item(menu, "Copy address")))
                 SESSION.xdotool("key", "Escape")
                 time.sleep(0.2)

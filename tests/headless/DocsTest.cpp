@@ -7,6 +7,7 @@
 #include <QRegularExpression>
 #include <QSet>
 
+#include "headless/EventWriter.h"
 #include "headless/ResultWriter.h"
 #include "headless/StatusQueries.h"
 #include "platform/ReportList.h"
@@ -68,6 +69,16 @@ QSet<QString> JsonKeys() {
     QSet<QString> keys;
     for (const QJsonValue& row : rows) KeysOf(row.toObject(), keys);
     KeysOf(QJsonDocument::fromJson(queries.SummaryJson()).object(), keys);
+    // --watch's events, up to a server's going down: their own keys beside the row's.
+    ServerWatch watch;
+    std::vector<WatchEvent> events{*watch.Heard(writer.RowFields(1), 0)};
+    for (int round = 0; round <= MissedRounds::RoundsToDown; ++round) {
+        for (const WatchEvent& event : watch.RoundEnded(round)) events.push_back(event);
+    }
+    for (const WatchEvent& event : events) {
+        KeysOf(QJsonDocument::fromJson(EventWriter::Line(event, OutputFormat::Jsonl)).object(),
+               keys);
+    }
     return keys;
 }
 

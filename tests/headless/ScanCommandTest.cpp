@@ -16,6 +16,7 @@
 #include <vector>
 
 #include "CommandRunner.h"
+#include "headless/EventWriter.h"
 #include "headless/ProgressMeter.h"
 #include "headless/ResultWriter.h"
 #include "headless/StatusQueries.h"
@@ -467,6 +468,77 @@ TEST(ScanProgram, ScanThroughAPipePrintsRowsAndNoProgress) {
     EXPECT_TRUE(lines[1].endsWith(",..,127.0.79.4," + QByteArray::number(port)))
         << lines[1].toStdString();
 }
+
+struct EventLineCase {
+    const char* name;
+    WatchEvent event;
+    const char* table;
+};
+
+void PrintTo(const EventLineCase& c, std::ostream* os) {
+    *os << c.name;
+}
+
+class EventLines : public ::testing::TestWithParam<EventLineCase> {};
+
+// --watch's lines for people: the time, the event, the game at its address and port, then what
+// the event is about; the same event as one JSON object with --format jsonl.
+TEST_P(EventLines, OneReadableLineOrOneJsonObject) {
+    const EventLineCase& c = GetParam();
+    EXPECT_EQ(EventWriter::Line(c.event, OutputFormat::Table), QByteArray(c.table));
+    const QByteArray json = EventWriter::Line(c.event, OutputFormat::Jsonl);
+    ASSERT_TRUE(json.endsWith('\n'));
+    EXPECT_EQ(json.count('\n'), 1);
+    const QJsonObject object = QJsonDocument::fromJson(json).object();
+    EXPECT_EQ(object["event"].toString(), c.event.event);
+    EXPECT_EQ(object["time"].toString(), "2026-05-01T20:15:02.114Z");
+    for (const auto& [key, value] : c.event.fields)
+        EXPECT_EQ(object[key], value) << key.toStdString();
+}
+
+// 2026-05-01T20:15:02.114Z
+constexpr std::int64_t EventTime = 1777666502114;
+
+INSTANTIATE_TEST_SUITE_P(
+    Events, EventLines,
+    ::testing::Values(
+        EventLineCase{"Up",
+                      {"up",
+                       EventTime,
+                       {{"Name", "Dust \"Bowl\""},
+                        {"Players", "7/16"},
+                        {"game", "Counter Strike"},
+                        {"port", 27015},
+                        {"ip", "10.0.0.5"},
+                        {"name", "Dust \"Bowl\""},
+                        {"map", "de_dust2"},
+                        {"players", 7}}},
+                      "2026-05-01T20:15:02.114Z up      Counter Strike 10.0.0.5:27015 "
+                      "\"Dust \\\"Bowl\\\"\" 7/16 de_dust2\n"},
+        EventLineCase{"Changed",
+                      {"changed",
+                       EventTime,
+                       {{"game", "Half-Life"},
+                        {"ip", "10.0.0.6"},
+                        {"port", 27016},
+                        {"Players", "8/16"},
+                        {"players", 8},
+                        {"map", "crossfire"}}},
+                      "2026-05-01T20:15:02.114Z changed Half-Life 10.0.0.6:27016 players=8 "
+                      "map=\"crossfire\"\n"},
+        // A game port its answer never gave: the address alone.
+        EventLineCase{"DownWithoutAPort",
+                      {"down",
+                       EventTime,
+                       {{"game", "Battlefield 1942"},
+                        {"ip", "10.0.0.7"},
+                        {"port", QJsonValue()},
+                        {"since", "2026-05-01T20:14:52.000Z"}}},
+                      "2026-05-01T20:15:02.114Z down    Battlefield 1942 10.0.0.7 no answer since "
+                      "2026-05-01T20:14:52.000Z\n"}),
+    [](const ::testing::TestParamInfo<EventLineCase>& info) {
+        return std::string(info.param.name);
+    });
 
 }  // namespace
 }  // namespace qv

@@ -170,9 +170,40 @@ INSTANTIATE_TEST_SUITE_P(
                 {"--game", "Half-Life", "--query", "--query-port", "Half-Life=1-65535"},
                 "--query-port"},
         BadCase{"LanWithASweep", {"--game", "Half-Life", "--lan", "--find-by-query"}, "--lan"},
+        BadCase{
+            "WatchWithoutASearch", {"--game", "Half-Life", "--query", "--watch", "5"}, "--watch"},
+        BadCase{"WatchTooShort", {"--game", "Half-Life", "--lan", "--watch", "0.05"}, "--watch"},
+        BadCase{"WatchLongerThanADay",
+                {"--game", "Half-Life", "--lan", "--watch", "86400.001"},
+                "--watch"},
+        BadCase{
+            "RoundsWithoutWatch", {"--game", "Half-Life", "--lan", "--rounds", "3"}, "--rounds"},
+        BadCase{"RoundsZero",
+                {"--game", "Half-Life", "--lan", "--watch", "1", "--rounds", "0"},
+                "--rounds"},
+        BadCase{"MetricsWithoutWatch",
+                {"--game", "Half-Life", "--lan", "--metrics-file", "/tmp/x.prom"},
+                "--metrics-file"},
+        BadCase{"WatchAsJsonArray",
+                {"--game", "Half-Life", "--lan", "--watch", "1", "--format", "json"},
+                "--format"},
         // Past "--" every word is a target, "--help" too.
         BadCase{"HelpAfterTheOptionsEnd", {"--game", "Half-Life", "--", "--help"}, "--help"}),
     [](const ::testing::TestParamInfo<BadCase>& info) { return std::string(info.param.name); });
+
+TEST(WatchOptions, PeriodRoundsAndMetricsFile) {
+    const ParsedScanOptions plain = ParseScanOptions({"--game", "Half-Life", "--lan"});
+    ASSERT_TRUE(plain.ok());
+    EXPECT_EQ(plain.options.watchMilliseconds, 0) << "one search, as before";
+    const ParsedScanOptions set =
+        ParseScanOptions({"--game", "Half-Life", "--find-by-query", "--watch", "2.5", "--rounds",
+                          "600", "--metrics-file", "/run/q.prom", "--format", "JSONL"});
+    ASSERT_TRUE(set.ok()) << set.error.toStdString();
+    EXPECT_EQ(set.options.watchMilliseconds, 2500);
+    EXPECT_EQ(set.options.rounds, 600);
+    EXPECT_EQ(set.options.metricsFile, "/run/q.prom");
+    EXPECT_EQ(set.options.format, OutputFormat::Jsonl);
+}
 
 TEST(QueryOptions, DefaultsAndEverySetting) {
     const ParsedScanOptions plain = ParseScanOptions({"--game", "Half-Life"});

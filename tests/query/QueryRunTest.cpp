@@ -6,6 +6,7 @@
 
 #include "ReplyLayouts.h"
 #include "query/LanTargets.h"
+#include "query/LiveTargets.h"
 #include "query/QueryRun.h"
 #include "query/SweepTargets.h"
 #include "query/TargetList.h"
@@ -603,6 +604,39 @@ TEST_F(Run, FirstReadableDatagramOfSeveralIsTheAnswer) {
     EXPECT_EQ(c.late, 2);
     EXPECT_EQ(c.badAnswer + c.garbage + c.truncated, 0);
     EXPECT_EQ(socket.sent.size(), 1u);
+}
+
+// A round of a list kept current: the listed server is asked on its own even though it answered
+// the broadcast (its row waits for its own answer), and a server not listed that answers the
+// broadcast is asked on from there, as in a sweep.
+TEST_F(Run, LiveRoundAsksEachListedServerAndTakesNewOnesFromTheBroadcast) {
+    constexpr std::uint32_t Net = 0x0A090000;  // 10.9.0.0/24, of a fake socket only
+    const Subnet lan{Net, 24, Net | 0xFF};
+    auto listed = std::make_unique<TargetList>();
+    listed->Add(Net | 5, Port, A2s(), 1);
+    LiveTargets live(std::move(listed), {{0, {Port, Port}}}, LanReach({lan}, std::nullopt));
+    socket.lan = [&](std::uint16_t, const QByteArray&) {
+        return std::vector<std::pair<std::uint32_t, QByteArray>>{
+            {Net | 5, test::SourceInfo({"Listed", "de_dust2", 1, 8, 0})},
+            {Net | 9, test::SourceInfo({"New", "de_dust2", 2, 8, 0})}};
+    };
+    socket.server = [&](std::uint32_t address, std::uint16_t, const QByteArray&) {
+        return std::vector<QByteArray>{
+            test::SourceInfo({address == (Net | 5) ? "Listed" : "?", "de_dust2", 3, 8, 0})};
+    };
+    std::vector<std::pair<std::uint32_t, bool>> ended;  // address, whether for listed rows
+    run = std::make_unique<QueryRun>(
+        socket, live, [this] { return now; }, QuerySettings{0, 400, 1});
+    run->onFinished = [&](const QueryTarget& t, QueryOutcome outcome, const ServerInfo& info) {
+        EXPECT_EQ(outcome, QueryOutcome::Answered) << info.name.toStdString();
+        ended.emplace_back(t.address, !t.listed.rows.empty());
+    };
+    RunToEnd();
+    std::sort(ended.begin(), ended.end());
+    EXPECT_EQ(ended, (std::vector<std::pair<std::uint32_t, bool>>{
+                         {Net | 5, false}, {Net | 5, true}, {Net | 9, false}}));
+    EXPECT_EQ(socket.SentTo(Net | 5, Port), 1u);
+    EXPECT_EQ(socket.SentTo(Net | 9, Port), 0u);
 }
 
 }  // namespace

@@ -30,6 +30,7 @@
 #include "tests/query/ReplyLayouts.h"
 #include "tests/scanner/FakeForms.h"
 #include "windows/ListMenu.h"
+#include "windows/LiveList.h"
 #include "windows/PlayersWindow.h"
 #include "windows/WindowSettings.h"
 #include "windows/XpButtonWidget.h"
@@ -184,6 +185,27 @@ TEST_F(ListMenuTest, AskAfterEveryScanIsOffUntilChosenAndKeptForTheNextRun) {
     EXPECT_FALSE(ReadAskAfterEveryScan());
 }
 
+TEST_F(ListMenuTest, KeepTheListCurrentIsOffUntilChosenAndKeptForTheNextRun) {
+    {
+        test::StartedWindows started;
+        ListMenu& menu = started.form1->ListMenu1();
+        EXPECT_FALSE(menu.mnuKeepListCurrent->isChecked());
+        EXPECT_FALSE(started.form1->Live().On());
+        menu.mnuKeepListCurrent->trigger();
+        EXPECT_TRUE(started.form1->Live().On());
+        // Nothing listed and no game ticked: nothing to ask, and no socket opened for it.
+        EXPECT_FALSE(started.form1->Live().Queries().Running());
+    }
+    EXPECT_EQ(QSettings(SettingsFile(), QSettings::IniFormat).value(KeepListCurrentKey),
+              QVariant(true));
+    test::StartedWindows again;
+    EXPECT_TRUE(again.form1->ListMenu1().mnuKeepListCurrent->isChecked());
+    EXPECT_TRUE(again.form1->Live().On());
+    again.form1->ListMenu1().mnuKeepListCurrent->trigger();
+    EXPECT_FALSE(again.form1->Live().On());
+    EXPECT_FALSE(ReadKeepListCurrent());
+}
+
 TEST_F(ListMenuTest, AScanRunIsFollowedByTheQueriesOnlyWhenChosenAndNotCancelled) {
     test::FakeGameServer server("127.0.92.5",
                                 test::AnswerInfo({test::SourceInfo({"Den", "", 3, 8})}));
@@ -282,8 +304,12 @@ TEST_P(QueriesEndTest, QueriesStillRunningEnd) {
     form1.ListMenu1().mnuFindServers->trigger();
     ASSERT_TRUE(form1.Queries().Running());
     ASSERT_TRUE(test::EventuallyTrue([&] { return form1.Queries().Counts().sent > 0; }));
+    // A live round beside it: the ticked game's broadcast in loopback, which the range reaches.
+    form1.ListMenu1().mnuKeepListCurrent->trigger();
+    ASSERT_TRUE(form1.Live().Queries().Running());
     GetParam().act(form1);
     EXPECT_FALSE(form1.Queries().Running());
+    EXPECT_FALSE(form1.Live().Queries().Running());
 }
 
 INSTANTIATE_TEST_SUITE_P(
