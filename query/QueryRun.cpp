@@ -2,6 +2,8 @@
 
 #include <algorithm>
 
+#include "query/LanBeacon.h"
+
 namespace qv {
 
 QueryRun::QueryRun(DatagramSocket& socket, TargetSource& targets, QueryClock clock,
@@ -49,8 +51,9 @@ void QueryRun::Pump() {
         resends_.pop_front();
     }
     for (;;) {
-        const bool toStart = waiting_ || !sourceDone_ || HeldTargetReady();
-        if (!toStart || now < targetsFrom_) {
+        const bool toStart = waiting_ || !sourceDone_ || HeldTargetReady() || !discovered_.empty();
+        // A place an answer named is asked at once: it is no address asked on the chance of one.
+        if (!toStart || (now < targetsFrom_ && discovered_.empty())) {
             counts_.Note(QueryPace::Nothing);
             return;
         }
@@ -65,17 +68,20 @@ bool QueryRun::TakeBroadcastAnswer(const Datagram& datagram, std::int64_t now) {
     const auto answered = broadcasts_->AnswersTo(datagram.address, datagram.port, now);
     for (const BroadcastRound::Answered& a : answered) {
         const QueryFamily& family = *a.target->family;
+        const LanBeacon* beacon = a.target->beacon;
         // Families that share a port: the datagram tells whose answer it is.
         if (answered.size() > 1 &&
-            family.Exchange(QueryKind::Info)->Take(datagram.bytes) == ReplyVerdict::Garbage) {
+            ExchangeOf(family, QueryKind::Info, beacon)->Take(datagram.bytes) ==
+                ReplyVerdict::Garbage) {
             continue;
         }
         socket_.AskStarted(datagram.address);
         Flight flight{.target = {.address = datagram.address,
                                  .port = datagram.port,
                                  .family = &family,
-                                 .sought = a.target->sought},
-                      .exchange = family.Exchange(QueryKind::Info),
+                                 .sought = a.target->sought,
+                                 .beacon = beacon},
+                      .exchange = ExchangeOf(family, QueryKind::Info, beacon),
                       .deadline = now + settings_.timeoutMilliseconds,
                       .firstSent = a.firstSent,
                       .retriesLeft = settings_.retries,
@@ -112,6 +118,9 @@ std::optional<QueryTarget> QueryRun::NextTarget() {
     if (free != held_.end()) {
         next = std::move(*free);
         held_.erase(free);
+    } else if (!discovered_.empty()) {
+        next = std::move(discovered_.front());
+        discovered_.pop_front();
     } else if (waiting_) {
         next = std::move(waiting_);
         waiting_.reset();
@@ -129,6 +138,11 @@ bool QueryRun::StartNextTarget(std::int64_t now) {
     // Answered a broadcast already: asked on from there.
     if (answeredBroadcast_.count(key) != 0) return true;
     if (PlaceBusy(*next)) {
+        // The same ask is under way there already: a place named twice is asked once.
+        const QueryTarget& busy = flights_.at(key).target;
+        if (busy.family == next->family && busy.kind == next->kind && busy.beacon == next->beacon) {
+            return true;
+        }
         // Replies carry nothing that tells two queries to one place apart: one at a time.
         held_.push_back(std::move(*next));
         return true;
@@ -141,7 +155,7 @@ bool QueryRun::StartNextTarget(std::int64_t now) {
     }
     socket_.AskStarted(next->address);
     Flight flight{.target = *next,
-                  .exchange = next->family->Exchange(next->kind),
+                  .exchange = ExchangeOf(*next->family, next->kind, next->beacon),
                   .retriesLeft = settings_.retries};
     Flight& started = flights_.emplace(key, std::move(flight)).first->second;
     if (!SendRequest(key, now)) QueueResend(key, started, Turn::Next);
@@ -186,6 +200,13 @@ void QueryRun::EndExpired(std::int64_t now) {
         // Ended meanwhile, or asked again since: this entry is stale.
         if (it == flights_.end() || it->second.deadline != due.at) continue;
         Flight& flight = it->second;
+        if (flight.exchange->HasAnswerSoFar()) {
+            // What came reads as an answer and no more is coming: asking again would bring the
+            // same.
+            NoteRoundTrip(flight, flight.firstHeard);
+            Finish(due.key, QueryOutcome::Answered);
+            continue;
+        }
         if (!flight.heard &&
             socket_.StillResolving(flight.target.address, now - flight.firstSent)) {
             // The datagram has not left the machine yet: wait for the link, not for the server.
@@ -211,8 +232,9 @@ void QueryRun::ReadReplies() {
 
 void QueryRun::Take(const Datagram& datagram) {
     const std::uint64_t key = EndpointKey(datagram.address, datagram.port);
+    const std::int64_t now = clock_();
     auto it = flights_.find(key);
-    if (it == flights_.end() && TakeBroadcastAnswer(datagram, clock_())) it = flights_.find(key);
+    if (it == flights_.end() && TakeBroadcastAnswer(datagram, now)) it = flights_.find(key);
     if (it == flights_.end()) {
         const bool asked =
             targets_.Issued(datagram.address, datagram.port) || answeredBroadcast_.count(key) != 0;
@@ -220,6 +242,7 @@ void QueryRun::Take(const Datagram& datagram) {
         return;
     }
     Flight& flight = it->second;
+    if (!flight.heard) flight.firstHeard = now;
     flight.heard = true;
     if (datagram.bytes.size() > MaxReplyDatagram) {
         ++counts_.oversized;
@@ -227,13 +250,14 @@ void QueryRun::Take(const Datagram& datagram) {
     }
     switch (flight.exchange->Take(datagram.bytes)) {
         case ReplyVerdict::Answer:
-            // From the request this answers (after a challenge, the repeat) to its first
-            // readable datagram.
-            if (flight.lastSent >= 0) {
-                flight.roundTrip =
-                    static_cast<int>(std::max<std::int64_t>(0, clock_() - flight.lastSent));
-            }
+            NoteRoundTrip(flight, now);
             Finish(key, QueryOutcome::Answered);
+            return;
+        case ReplyVerdict::AnswerSoFar:
+            // More may follow: the answer is taken once none has come for a moment.
+            NoteRoundTrip(flight, now);
+            flight.deadline = now + std::min(SettleMilliseconds, settings_.timeoutMilliseconds);
+            deadlines_.push({flight.deadline, key});
             return;
         case ReplyVerdict::Challenge:
             // The repeat is part of the same ask: it waits for the rate like any packet, and its
@@ -271,6 +295,17 @@ void QueryRun::TakeError(const DeliveryError& error) {
     for (const std::uint64_t key : ended) Finish(key, QueryOutcome::NoServer);
 }
 
+void QueryRun::NoteRoundTrip(Flight& flight, std::int64_t heard) const {
+    // From the request this answers (after a challenge, the repeat) to its first readable
+    // datagram.
+    if (flight.roundTrip || flight.lastSent < 0 || heard < 0) return;
+    flight.roundTrip = static_cast<int>(std::max<std::int64_t>(0, heard - flight.lastSent));
+}
+
+void QueryRun::Discover(QueryTarget target) {
+    discovered_.push_back(std::move(target));
+}
+
 void QueryRun::Finish(std::uint64_t key, QueryOutcome outcome) {
     const auto it = flights_.find(key);
     if (it == flights_.end()) return;
@@ -282,6 +317,17 @@ void QueryRun::Finish(std::uint64_t key, QueryOutcome outcome) {
         &QueryCounts::answered, &QueryCounts::noAnswer, &QueryCounts::badAnswer,
         &QueryCounts::noServer};
     ++(counts_.*Outcomes[static_cast<int>(outcome)]);
+    if (flight.target.beacon) {
+        // A beacon's answer concerns no row: it names where the game's own query goes.
+        const auto port = flight.exchange->PortToAsk();
+        if (outcome == QueryOutcome::Answered && port) {
+            Discover({.address = flight.target.address,
+                      .port = *port,
+                      .family = flight.target.family,
+                      .sought = flight.target.sought});
+        }
+        return;
+    }
     if (!onFinished) return;
     ServerInfo info = flight.exchange->Info();
     info.pingMilliseconds = flight.roundTrip;
@@ -289,7 +335,9 @@ void QueryRun::Finish(std::uint64_t key, QueryOutcome outcome) {
 }
 
 bool QueryRun::Finished() const {
-    if (!sourceDone_ || !flights_.empty() || !held_.empty() || waiting_) return false;
+    if (!sourceDone_ || !flights_.empty() || !held_.empty() || waiting_ || !discovered_.empty()) {
+        return false;
+    }
     // Every place the broadcasts' answers could come from has been asked on its own and has had
     // its say: nothing they could still bring is missing.
     if (targets_.AsksEveryCoveredAddress()) return true;
@@ -302,10 +350,14 @@ int QueryRun::MillisecondsUntilDue() const {
     // A held target whose place is still busy is no reason to wake: its turn comes with the
     // end of the query before it, a deadline.
     // A target waiting for room in the neighbour table holds back the ones after it.
-    const bool toSend = !resends_.empty() || HeldTargetReady() || (!sourceDone_ && !waiting_);
+    const bool toSend = !resends_.empty() || HeldTargetReady() || !discovered_.empty() ||
+                        (!sourceDone_ && !waiting_);
     if (toSend) wait = std::min(wait, pace_.MillisecondsUntilTurn());
-    // Before the broadcasts' head start ends only repeats and retries may leave.
-    if (toSend && resends_.empty() && now < targetsFrom_) wait = std::max(wait, targetsFrom_ - now);
+    // Before the broadcasts' head start ends only repeats, retries and the places answers named
+    // may leave.
+    if (toSend && resends_.empty() && discovered_.empty() && now < targetsFrom_) {
+        wait = std::max(wait, targetsFrom_ - now);
+    }
     if (waiting_) wait = std::min<std::int64_t>(wait, RoomRecheckMilliseconds);
     if (broadcasts_) wait = broadcasts_->MillisecondsUntilDue(now, wait);
     if (pace_.BackoffUntil() > now) wait = std::max(wait, pace_.BackoffUntil() - now);

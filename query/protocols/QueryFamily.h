@@ -4,6 +4,7 @@
 #include <QString>
 #include <cstdint>
 #include <memory>
+#include <optional>
 #include <vector>
 
 #include "query/PortRange.h"
@@ -45,6 +46,13 @@ public:
     virtual ReplyVerdict Take(const QByteArray& datagram) = 0;
     // What the server said. After a players ask only playerList is filled.
     virtual const ServerInfo& Info() const = 0;
+    // True once what came reads as a reply although the packet that ends it never came (a
+    // GameSpy reply without \final\): at its time-out the ask ends answered with Info() rather
+    // than asking again, since a server that leaves its end out leaves it out every time.
+    virtual bool HasAnswerSoFar() const { return false; }
+    // For an exchange whose answer only names the port of the same host to ask the family's query
+    // on (a game's LAN beacon): that port, once it has answered.
+    virtual std::optional<std::uint16_t> PortToAsk() const { return std::nullopt; }
 };
 
 // A family of game protocols: the servers of every game of a family are asked, read and found on
@@ -70,6 +78,7 @@ public:
     std::uint16_t QueryPortOf(std::uint16_t gamePort) const {
         return static_cast<std::uint16_t>(gamePort + traits_.queryPortOffset);
     }
+    int QueryPortOffset() const { return traits_.queryPortOffset; }
     const QString& JoinUrl() const { return traits_.joinUrl; }
 
 private:
