@@ -8,6 +8,8 @@
 
 #include "query/FoundRows.h"
 #include "query/FoundServerCsv.h"
+#include "query/GameCatalogue.h"
+#include "query/protocols/QueryFamily.h"
 #include "scanner/CodePoints.h"
 #include "scanner/IPv4Text.h"
 #include "scanner/ProbeTag.h"
@@ -103,6 +105,7 @@ QByteArray ResultWriter::Json() const {
         const QString game = ProbeTagCaption(type);
         const QString ip = list_.SubItem(r, IPSubItem);
         const auto port = FoundRowGamePort(list_, r, forms_);
+        const auto found = ReadFoundRow(list_, r);
         JsonFieldList fields{
             {QStringLiteral("Name"), list_.Text(r)},
             {QStringLiteral("Type"), type},
@@ -111,6 +114,9 @@ QByteArray ResultWriter::Json() const {
             {QStringLiteral("game"), game},
             {QStringLiteral("port"), port ? QJsonValue(*port) : QJsonValue()},
             {QStringLiteral("ip"), ip},
+            // The protocol the row's server is asked in, which tells scripts how to read it.
+            {QStringLiteral("family"),
+             found ? QJsonValue(GameAt(found->game).family->Name()) : QJsonValue()},
         };
         if (extraJson_) {
             const JsonFieldList extra = extraJson_(r);
