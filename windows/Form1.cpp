@@ -119,6 +119,7 @@ void Form1::ConnectHandlers() {
     ui_.ListView1->viewport()->installEventFilter(this);
     connect(listMenu_->mnuAskServers, &QAction::triggered, this, &Form1::mnuAskServers_Click);
     connect(listMenu_->mnuFindServers, &QAction::triggered, this, &Form1::mnuFindServers_Click);
+    connect(listMenu_->mnuFindEveryGame, &QAction::triggered, this, &Form1::mnuFindEveryGame_Click);
     connect(listMenu_->mnuAskAfterScan, &QAction::triggered, this, &Form1::mnuAskAfterScan_Click);
     connect(listMenu_->mnuCopyAddress, &QAction::triggered, this, &Form1::mnuCopyAddress_Click);
     connect(listMenu_->mnuCopyList, &QAction::triggered, this, &Form1::mnuCopyList_Click);
@@ -262,6 +263,12 @@ void Form1::mnuAskServers_Click() {
 void Form1::mnuFindServers_Click() {
     // The boxes themselves: during a Quick refresh the scanner's list holds the listed addresses.
     queries_->Sweep(AddressListFromBoxes(*this), TickedGames(*this), QuerySettings{});
+}
+
+void Form1::mnuFindEveryGame_Click() {
+    // The same sweep as above, broadcasts first where the range reaches this machine's own
+    // subnets, for every game: the window's four on their port boxes' ports, ticked or not.
+    queries_->Sweep(AddressListFromBoxes(*this), EveryGame(*this), QuerySettings{});
 }
 
 void Form1::mnuAskAfterScan_Click() {

@@ -79,6 +79,7 @@ public:
     void ListView1_ContextMenu(QPoint viewportPosition, bool fromKeyboard);
     void mnuAskServers_Click();
     void mnuFindServers_Click();
+    void mnuFindEveryGame_Click();
     void mnuAskAfterScan_Click();
     void mnuCopyAddress_Click();
     void mnuCopyList_Click();

@@ -17,6 +17,9 @@ public:
 
     QAction* mnuAskServers = nullptr;
     QAction* mnuFindServers = nullptr;
+    // The LAN search and the sweep of the range for every game the program knows, not only the
+    // window's four: each server listed under its own game.
+    QAction* mnuFindEveryGame = nullptr;
     // A check item; its tick is the stored choice, set by the main window.
     QAction* mnuAskAfterScan = nullptr;
     // Asks the row's server who is playing, and shows them in a window of their own.
