@@ -118,7 +118,7 @@ std::span<const GameFacts> WindowGames() {
 }
 
 // The word --game takes for every game of the catalogue at once.
-const QString AllGames = QStringLiteral("all");
+constexpr QLatin1String AllGames("all");
 
 // A game of the catalogue by name; the message says where the names are.
 std::optional<int> GameNamed(const QString& name, QString* error) {
@@ -189,7 +189,7 @@ ApplyOption SetQuad(std::optional<Quad> ScanOptions::*field) {
 // Every game not given yet, each on its usual port.
 QString ApplyAllGames(ScanOptions& o) {
     for (const GameChoice& g : o.games) {
-        if (g.fromAll) return AllGames + QStringLiteral(" given twice");
+        if (g.fromAll) return QString(AllGames) + QStringLiteral(" given twice");
     }
     for (std::size_t g = 0; g < GameCatalogue().size(); ++g) {
         const auto row = static_cast<int>(g);

@@ -17,15 +17,14 @@ public:
     }
 };
 
-// Its games name themselves by gamename, or by version text where gamename is the mod a server
-// runs; each game's LAN list asks a block of ports of its own, which the catalogue says.
-const FamilyTraits QuakeTraits{.name = QStringLiteral("Quake III"),
-                               .namedBy = QStringLiteral("gamename")};
-
 }  // namespace
 
 const QueryFamily& Quake() {
-    static const FamilyOf<QuakeExchange> family(QuakeTraits);
+    // Its games name themselves by gamename, or by version text where gamename is the mod a
+    // server runs; each game's LAN list asks a block of ports of its own, which the catalogue
+    // says.
+    static const FamilyOf<QuakeExchange> family(
+        FamilyTraits{.name = QStringLiteral("Quake III"), .namedBy = QStringLiteral("gamename")});
     return family;
 }
 

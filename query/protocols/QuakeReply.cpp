@@ -1,5 +1,6 @@
 #include "query/protocols/QuakeReply.h"
 
+#include <QByteArrayView>
 #include <QHash>
 #include <QList>
 
@@ -8,8 +9,9 @@
 namespace qv {
 namespace {
 
-const QByteArray Header("\xFF\xFF\xFF\xFF", 4);
-const QByteArray StatusReply("statusResponse");
+// Views, not arrays: they need no construction before the first reply is read.
+constexpr QByteArrayView Header("\xFF\xFF\xFF\xFF", 4);
+constexpr QByteArrayView StatusReply("statusResponse");
 
 bool IsDigit(char c) {
     return c >= '0' && c <= '9';
@@ -64,7 +66,7 @@ PlayerInfo Player(const QByteArray& line) {
 }  // namespace
 
 QByteArray QuakeStatusRequest() {
-    return Header + "getstatus";
+    return Header.toByteArray() + "getstatus";
 }
 
 QByteArray WithoutQuakeColours(const QByteArray& text) {

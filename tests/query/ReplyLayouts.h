@@ -21,6 +21,7 @@ struct Fields {
     bool password = false;
     bool vac = true;
     QByteArray folder = "cstrike";  // the game folder, which names the game
+    std::uint16_t appId = 240;       // the Source layout's short app id
 };
 
 // One player of a player list, as the server reports them.
@@ -47,7 +48,8 @@ inline QByteArray SourceInfo(const Fields& f) {
     PutString(out, f.map);
     PutString(out, f.folder);
     PutString(out, "Counter-Strike: Source");
-    out += QByteArray("\xF0\x00", 2);  // app id 240
+    out += static_cast<char>(f.appId & 0xFF);
+    out += static_cast<char>(f.appId >> 8);
     out += static_cast<char>(f.players);
     out += static_cast<char>(f.maxPlayers);
     out += static_cast<char>(f.bots);
