@@ -86,7 +86,7 @@ bool QueryRun::TakeBroadcastAnswer(const Datagram& datagram, std::int64_t now) {
                       .firstSent = a.firstSent,
                       .retriesLeft = settings_.retries,
                       .lastSent = a.lastSent};
-        flights_.emplace(key, std::move(flight));
+        AddFlight(key, std::move(flight));
         deadlines_.push({now + settings_.timeoutMilliseconds, key});
         answeredBroadcast_.insert(key);
         return true;
@@ -106,18 +106,40 @@ void QueryRun::QueueResend(std::uint64_t key, Flight& flight, Turn turn) {
 }
 
 bool QueryRun::HeldTargetReady() const {
-    return std::any_of(held_.begin(), held_.end(),
-                       [this](const QueryTarget& t) { return !PlaceBusy(t); });
+    // Only the end of a flight where a target is held can free one: until then, no need to look.
+    if (!heldMayBeReady_) return false;
+    heldMayBeReady_ = std::any_of(held_.begin(), held_.end(),
+                                  [this](const QueryTarget& t) { return !PlaceBusy(t); });
+    return heldMayBeReady_;
+}
+
+QueryRun::Flight& QueryRun::AddFlight(std::uint64_t key, Flight flight) {
+    portsAt_[flight.target.address].push_back(flight.target.port);
+    return flights_.emplace(key, std::move(flight)).first->second;
+}
+
+void QueryRun::Hold(QueryTarget target) {
+    ++heldAt_[EndpointKey(target.address, target.port)];
+    held_.push_back(std::move(target));
+}
+
+QueryTarget QueryRun::Unhold(std::deque<QueryTarget>::iterator& at) {
+    const std::uint64_t key = EndpointKey(at->address, at->port);
+    if (--heldAt_[key] == 0) heldAt_.erase(key);
+    QueryTarget target = std::move(*at);
+    at = held_.erase(at);
+    return target;
 }
 
 std::optional<QueryTarget> QueryRun::NextTarget() {
     std::optional<QueryTarget> next;
     // A held target goes first once its address and port are free again.
-    const auto free = std::find_if(held_.begin(), held_.end(),
-                                   [this](const QueryTarget& t) { return !PlaceBusy(t); });
+    auto free = HeldTargetReady()
+                    ? std::find_if(held_.begin(), held_.end(),
+                                   [this](const QueryTarget& t) { return !PlaceBusy(t); })
+                    : held_.end();
     if (free != held_.end()) {
-        next = std::move(*free);
-        held_.erase(free);
+        next = Unhold(free);
     } else if (!discovered_.empty()) {
         next = std::move(discovered_.front());
         discovered_.pop_front();
@@ -144,7 +166,7 @@ bool QueryRun::StartNextTarget(std::int64_t now) {
             return true;
         }
         // Replies carry nothing that tells two queries to one place apart: one at a time.
-        held_.push_back(std::move(*next));
+        Hold(std::move(*next));
         return true;
     }
     if (!socket_.RoomFor(next->address)) {
@@ -157,7 +179,7 @@ bool QueryRun::StartNextTarget(std::int64_t now) {
     Flight flight{.target = *next,
                   .exchange = ExchangeOf(*next->family, next->kind, next->beacon),
                   .retriesLeft = settings_.retries};
-    Flight& started = flights_.emplace(key, std::move(flight)).first->second;
+    Flight& started = AddFlight(key, std::move(flight));
     if (!SendRequest(key, now)) QueueResend(key, started, Turn::Next);
     return true;
 }
@@ -284,10 +306,23 @@ void QueryRun::TakeError(const DeliveryError& error) {
         const std::uint64_t key = EndpointKey(error.address, error.port);
         if (flights_.count(key) != 0) ended.push_back(key);
     } else {
-        // Nobody answered on the link there: every ask to the address is over.
-        for (const auto& [key, flight] : flights_) {
-            if (flight.target.address == error.address) ended.push_back(key);
+        // Nobody answered on the link there: every ask to the address is over, and so is every
+        // ask held back for a place there, which would only make the link look for it again.
+        if (const auto at = portsAt_.find(error.address); at != portsAt_.end()) {
+            for (const std::uint16_t port : at->second) {
+                ended.push_back(EndpointKey(error.address, port));
+            }
         }
+        std::vector<QueryTarget> unsent;
+        for (auto it = held_.begin(); it != held_.end();) {
+            if (it->address == error.address) {
+                unsent.push_back(Unhold(it));
+            } else {
+                ++it;
+            }
+        }
+        for (const QueryTarget& target : unsent) Report(target, QueryOutcome::NoServer, {});
+        if (!unsent.empty() && ended.empty()) return;
     }
     // An error about a place no ask in flight went to (an ask that ended already, or a datagram
     // that never left from here) changes nothing.
@@ -311,27 +346,32 @@ void QueryRun::Finish(std::uint64_t key, QueryOutcome outcome) {
     if (it == flights_.end()) return;
     const Flight flight = std::move(it->second);
     flights_.erase(it);
+    std::vector<std::uint16_t>& ports = portsAt_[flight.target.address];
+    ports.erase(std::find(ports.begin(), ports.end(), flight.target.port));
+    if (ports.empty()) portsAt_.erase(flight.target.address);
+    if (heldAt_.count(key) != 0) heldMayBeReady_ = true;
     socket_.AskEnded(flight.target.address);
+    const auto port = flight.exchange->PortToAsk();
+    if (flight.target.beacon && outcome == QueryOutcome::Answered && port) {
+        // A beacon's answer names where the game's own query goes.
+        Discover({.address = flight.target.address,
+                  .port = *port,
+                  .family = flight.target.family,
+                  .sought = flight.target.sought});
+    }
+    ServerInfo info = flight.exchange->Info();
+    info.pingMilliseconds = flight.roundTrip;
+    Report(flight.target, outcome, info);
+}
+
+void QueryRun::Report(const QueryTarget& target, QueryOutcome outcome, const ServerInfo& info) {
     // By QueryOutcome.
     static constexpr std::int64_t QueryCounts::*Outcomes[] = {
         &QueryCounts::answered, &QueryCounts::noAnswer, &QueryCounts::badAnswer,
         &QueryCounts::noServer};
     ++(counts_.*Outcomes[static_cast<int>(outcome)]);
-    if (flight.target.beacon) {
-        // A beacon's answer concerns no row: it names where the game's own query goes.
-        const auto port = flight.exchange->PortToAsk();
-        if (outcome == QueryOutcome::Answered && port) {
-            Discover({.address = flight.target.address,
-                      .port = *port,
-                      .family = flight.target.family,
-                      .sought = flight.target.sought});
-        }
-        return;
-    }
-    if (!onFinished) return;
-    ServerInfo info = flight.exchange->Info();
-    info.pingMilliseconds = flight.roundTrip;
-    onFinished(flight.target, outcome, info);
+    // A beacon's ask concerns no row of its own.
+    if (onFinished && !target.beacon) onFinished(target, outcome, info);
 }
 
 bool QueryRun::Finished() const {

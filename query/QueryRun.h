@@ -115,12 +115,18 @@ private:
     bool TakeBroadcastAnswer(const Datagram& datagram, std::int64_t now);
     void TakeError(const DeliveryError& error);
     void Finish(std::uint64_t key, QueryOutcome outcome);
+    // Counts a target's end and tells the host, for any target but a beacon's.
+    void Report(const QueryTarget& target, QueryOutcome outcome, const ServerInfo& info);
     // The round trip of an answer the flight ends with now: from its last request to `heard`.
     void NoteRoundTrip(Flight& flight, std::int64_t heard) const;
     // Puts the flight's next request in line, once however many reasons there are to send it.
     enum class Turn { Next, Last };
     void QueueResend(std::uint64_t key, Flight& flight, Turn turn);
     bool HeldTargetReady() const;
+    Flight& AddFlight(std::uint64_t key, Flight flight);
+    void Hold(QueryTarget target);
+    // Takes the held target at `at` out, and moves `at` to the one after it.
+    QueryTarget Unhold(std::deque<QueryTarget>::iterator& at);
     bool PlaceBusy(const QueryTarget& t) const {
         return flights_.count(EndpointKey(t.address, t.port)) != 0;
     }
@@ -135,8 +141,15 @@ private:
     std::unordered_map<std::uint64_t, Flight> flights_;
     // Repeats and retries waiting for the rate: they go before any new server.
     std::deque<std::uint64_t> resends_;
-    // Targets whose address and port already have a query of another family in flight.
+    // The ports of each address with an ask in flight: an address the link gave up on ends them
+    // all, without a look through every flight.
+    std::unordered_map<std::uint32_t, std::vector<std::uint16_t>> portsAt_;
+    // Targets whose address and port already have a query of another family in flight, how many
+    // are held at each place, and whether a flight has ended at one of those places since the
+    // last look (none can be ready before).
     std::deque<QueryTarget> held_;
+    std::unordered_map<std::uint64_t, int> heldAt_;
+    mutable bool heldMayBeReady_ = false;
     // The next target, taken from the source while the socket had no room for it.
     std::optional<QueryTarget> waiting_;
     // Places answers named, asked before the source's next.

@@ -12,6 +12,7 @@
 #include "query/TargetList.h"
 #include "query/protocols/A2sFamily.h"
 #include "query/protocols/GameSpyFamily.h"
+#include "query/protocols/QuakeFamily.h"
 #include "query/protocols/UnrealFamily.h"
 
 namespace qv {
@@ -587,6 +588,25 @@ TEST_F(Run, AskWaitsForTheLinkAndEndsWhenNobodyAnswersThere) {
     EXPECT_EQ(outcomes[3].first, QueryOutcome::NoAnswer);
     EXPECT_EQ(socket.SentTo(Host + 1, Port), 2u);
     EXPECT_EQ(socket.SentTo(Host, Port), 1u);
+}
+
+// An ask held back for a place where another family's ask is under way (Quake Live's A2S and the
+// Quake III family share 27960) ends with it when nobody answers at the address: sending it then
+// would only make the link look for the address again, holding its neighbour entry as long.
+TEST_F(Run, AsksHeldForAnAddressNobodyHasEndWithItUnsent) {
+    constexpr std::uint16_t Shared = 27960;
+    targets.Add(Host, Shared, A2s(), 1);
+    targets.Add(Host, Shared, Quake(), 2);
+    socket.resolving = {Host};
+    Start({0, 500, 1});
+    RunFor(2500);
+    EXPECT_EQ(socket.SentTo(Host, Shared), 1u) << "one family at a time at one place";
+    socket.errors.push_back({Host, 0, DeliveryFailure::HostUnreachable});
+    RunToEnd();
+    EXPECT_EQ(outcomes[1].first, QueryOutcome::NoServer);
+    EXPECT_EQ(outcomes[2].first, QueryOutcome::NoServer);
+    EXPECT_EQ(socket.SentTo(Host, Shared), 1u);
+    EXPECT_EQ(run->Counts().noServer, 2);
 }
 
 // One ask, several datagrams of different kinds: the first whole, readable one is the answer,
