@@ -21,7 +21,7 @@ struct Fields {
     bool password = false;
     bool vac = true;
     QByteArray folder = "cstrike";  // the game folder, which names the game
-    std::uint16_t appId = 240;       // the Source layout's short app id
+    std::uint16_t appId = 240;      // the Source layout's short app id
 };
 
 // One player of a player list, as the server reports them.

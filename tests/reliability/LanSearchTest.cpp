@@ -34,13 +34,8 @@ struct Row {
 class LanSearch : public ::testing::Test {
 protected:
     void SetUp() override {
-        const QString why = test::NetLab::Unavailable();
-        if (!why.isEmpty()) GTEST_SKIP() << why.toStdString();
-        lab = std::make_unique<LanLab>();
-        ASSERT_TRUE(lab->ok()) << lab->error().toStdString();
-        for (const char* host : {"10.233.0.10", "10.233.0.20", "10.233.0.30", "10.233.0.40"}) {
-            ASSERT_TRUE(lab->AddHost(host)) << lab->error().toStdString();
-        }
+        MakeLab({"10.233.0.10", "10.233.0.20", "10.233.0.30", "10.233.0.40"});
+        if (!lab) return;
         // A server box with two Counter Strike servers, a Half-Life 2 Deathmatch server and a
         // Battlefield 1942 server, each bound to every address of its host; and a Counter Strike
         // server started for its own address only.
@@ -50,6 +45,19 @@ protected:
         Serve("10.233.0.30", "0.0.0.0", 23000,
               test::AnswerStatus(test::GameSpyStatus({"Wake", "wake", 4, 64, 0})));
         Serve("10.233.0.40", "10.233.0.40", 27015, Source("Bound", "cstrike"));
+    }
+
+    // The bridge with a host for each address; none, the test skipped or failed, when the
+    // machine gives no namespaces or the lab cannot be made.
+    void MakeLab(std::initializer_list<const char*> hosts) {
+        const QString why = test::NetLab::Unavailable();
+        if (!why.isEmpty()) GTEST_SKIP() << why.toStdString();
+        auto made = std::make_unique<LanLab>();
+        ASSERT_TRUE(made->ok()) << made->error().toStdString();
+        for (const char* host : hosts) {
+            ASSERT_TRUE(made->AddHost(host)) << made->error().toStdString();
+        }
+        lab = std::move(made);
     }
 
     void TearDown() override {
@@ -143,14 +151,8 @@ FakeGameServer::Respond AnswerQuake(const QByteArray& name, const QByteArray& ga
 class LanFamilies : public LanSearch {
 protected:
     void SetUp() override {
-        const QString why = test::NetLab::Unavailable();
-        if (!why.isEmpty()) GTEST_SKIP() << why.toStdString();
-        lab = std::make_unique<LanLab>();
-        ASSERT_TRUE(lab->ok()) << lab->error().toStdString();
-        for (const char* host :
-             {"10.233.0.11", "10.233.0.12", "10.233.0.13", "10.233.0.14", "10.233.0.15"}) {
-            ASSERT_TRUE(lab->AddHost(host)) << lab->error().toStdString();
-        }
+        MakeLab({"10.233.0.11", "10.233.0.12", "10.233.0.13", "10.233.0.14", "10.233.0.15"});
+        if (!lab) return;
         test::Fields fortress{"Fortress", "ctf_2fort", 2, 24, 0};
         fortress.folder = "tf";
         fortress.appId = 440;
