@@ -78,8 +78,8 @@ sanitized_tests() {
 fuzz_briefly() {
     sanitizer_environment
     local targets=(fuzz_address_list fuzz_access_key fuzz_property_load fuzz_scan_options
-        fuzz_source_reply fuzz_gamespy_reply fuzz_java_status fuzz_bedrock_pong
-        fuzz_lan_announcement)
+        fuzz_source_reply fuzz_gamespy_reply fuzz_quake_reply fuzz_unreal_reply fuzz_java_status
+        fuzz_bedrock_pong fuzz_lan_announcement)
     CC=clang CXX=clang++ cmake -S . -B build-fuzz -DCMAKE_BUILD_TYPE=RelWithDebInfo \
         -DQV_SANITIZE=ON -DQV_FUZZ=ON
     cmake --build build-fuzz -j"$(nproc)" --target "${targets[@]}"

@@ -33,6 +33,11 @@ status query A2S_INFO over UDP, each with a name of its own; none accepts TCP. T
                       time of `--lan`, and the whole sweep's time, with every server listed once
                       under its own game and on its own port. Bound: the on-link one.
 
+  families            10.236.0.0/20 on a bridge of its own: one server of each family of
+                      protocols (see lanfamilies.py), `--lan` with the five games named and
+                      for every game, the datagrams a round sends, and the sweep of every game
+                      over the /20 beside the larger of its two bounds.
+
 ICMP in the /24: a namespace limits the port-unreachables it sends per destination
 (net.ipv4.icmp_ratelimit: one a second after a burst of six) and overall (icmp_msgs_per_sec /
 icmp_msgs_burst: 1000 a second after a burst of about 50). The 254 addresses live in one
@@ -64,7 +69,7 @@ an empty datagram to other ports, so with --port outside those it cannot see the
 scanner's own link it first resolves every address itself (ARP), even with -Pn.
 
   sudo python3 bench/run-netns-query-bench.py --build-dir build [--repeat 3]
-       [--cases routed,onlink,hosts,lan] [--ceiling 10000] [--nmap-limit 600] [--no-nmap]
+       [--cases routed,onlink,hosts,lan,families] [--ceiling 10000] [--nmap-limit 600] [--no-nmap]
        [--no-qstat] [--port 27015] [--table-wait 120] [--extra-args="--rate 100000"]
 
 Only addresses inside the two namespaces are ever sent to: their one link is the veth pair
@@ -91,6 +96,7 @@ import tempfile
 import threading
 import time
 
+import lanfamilies
 from benchsupport import communicate_within, info_reply, namespace_lab_tools, server_name, sh
 
 GAME = "Counter Strike"
@@ -181,6 +187,14 @@ def lan_reply(kind, name):
             + b"Game\0" + struct.pack("<H", 240) + bytes([3, 16, 0]) + b"dl\x00\x00" + b"1.0\0")
 
 
+def lan_answer(kind, name, data):
+    """What a LAN case's server of `kind` answers to `data`, or None."""
+    if kind in ("cstrike", "hl2mp", "bfield1942"):
+        return lan_reply(kind, name) if data.startswith(A2S_INFO) or data == b"\\status\\" \
+            else None
+    return lanfamilies.answer(kind, name, data)
+
+
 def serve_lan(specs):
     """The LAN case's servers of one host (specs "bind:port:kind:name"): each answers its query and
     prints "answered NAME TIME" (time.monotonic, one clock for every namespace) every time it
@@ -203,8 +217,9 @@ def serve_lan(specs):
             try:
                 while True:
                     data, peer = key.fileobj.recvfrom(2048)
-                    if data.startswith(A2S_INFO) or data == b"\\status\\":
-                        key.fileobj.sendto(lan_reply(kind, name), peer)
+                    reply = lan_answer(kind, name, data)
+                    if reply is not None:
+                        key.fileobj.sendto(reply, peer)
                         print("answered %s %.6f" % (name.replace(" ", "_"), time.monotonic()),
                               flush=True)
             except OSError:
@@ -212,12 +227,17 @@ def serve_lan(specs):
 
 
 class LanLab:
-    """The LAN case's bridge and hosts (see the docstring)."""
+    """A LAN case's bridge and hosts (see the docstring): `hosts` maps each host's address to its
+    servers, `scanner` is the scanner's own address on the bridge, `games` what every run asks
+    for unless it names its own."""
 
-    def __init__(self, room):
+    def __init__(self, room, hosts=None, scanner=LAN_SCANNER, games=None, tag="l"):
         pid = os.getpid()
         self.room = room  # entries of other work each run waits to fall within
-        self.scanner = "qvql%d" % pid
+        self.hosts = LAN_HOSTS if hosts is None else hosts
+        self.address = scanner
+        self.games = LAN_GAMES if games is None else games
+        self.scanner = "qvq%s%d" % (tag, pid)
         self.namespaces, self.servers = [], []
         self.answers = {}  # server name: when it first answered
         self.lock = threading.Lock()
@@ -227,9 +247,9 @@ class LanLab:
         sh("ip netns add " + self.scanner)
         self.namespaces.append(self.scanner)
         for step in ["link set lo up", "link add br0 type bridge",
-                     "addr add %s/%d brd + dev br0" % (LAN_SCANNER, LAN_PREFIX), "link set br0 up"]:
+                     "addr add %s/%d brd + dev br0" % (self.address, LAN_PREFIX), "link set br0 up"]:
             sh(s + step)
-        for i, (host, servers) in enumerate(sorted(LAN_HOSTS.items())):
+        for i, (host, servers) in enumerate(sorted(self.hosts.items())):
             name = "%sh%d" % (self.scanner, i)
             h = "ip -n %s " % name
             sh("ip netns add " + name)
@@ -256,15 +276,20 @@ class LanLab:
                 with self.lock:
                     self.answers.setdefault(fields[1].replace("_", " "), float(fields[2]))
 
+    def read(self, path):
+        return sh("ip netns exec %s cat %s" % (self.scanner, path)).strip()
+
     def run(self, scan, arguments):
         """One run of the command in the scanner's namespace: (wall s, rows by "ip:query port",
-        first answer time by server name, start time)."""
+        first answer time by server name, start time, packets sent). Asks for the lab's games
+        unless `arguments` names some."""
         sh("ip -n %s -4 neigh flush dev br0" % self.scanner, check=False)
         wait_for_quiet_table(self.room, 30)
         with self.lock:
             self.answers = {}
         start = time.monotonic()
-        proc = subprocess.run(["ip", "netns", "exec", self.scanner, scan] + arguments + LAN_GAMES
+        games = [] if "--game" in arguments else self.games
+        proc = subprocess.run(["ip", "netns", "exec", self.scanner, scan] + arguments + games
                               + ["--format", "json"], capture_output=True, text=True)
         wall = time.monotonic() - start
         if proc.returncode != 0:
@@ -277,7 +302,7 @@ class LanLab:
         time.sleep(0.2)  # the servers' last lines
         with self.lock:
             answers = dict(self.answers)
-        return wall, rows, answers, start
+        return wall, rows, answers, start, lanfamilies.packets_sent(proc.stderr)
 
     def close(self):
         for proc in self.servers:
@@ -312,9 +337,9 @@ def run_lan_case(scan, repeat, free, table):
         network = "10.235.0.0/%d" % LAN_PREFIX
         heard, lans, sweeps = [], [], []
         for r in range(repeat):
-            wall, rows, answers, start = lab.run(scan, ["--lan"])
+            wall, rows, answers, start, _ = lab.run(scan, ["--lan"])
             lans.append((wall, lan_listed(rows, LAN_HEARING), len(rows)))
-            wall, rows, answers, start = lab.run(scan, [network, "--find-by-query"])
+            wall, rows, answers, start, _ = lab.run(scan, [network, "--find-by-query"])
             names = [LAN_EXPECTED[k][2] for k in LAN_HEARING]
             times = [answers[n] - start for n in names if n in answers]
             heard.append(max(times) if len(times) == len(names) else float("nan"))
@@ -345,6 +370,17 @@ def run_lan_case(scan, repeat, free, table):
          "LAN sweep lists all 5, once each under its own game, within 1.5 x the bound",
          sweep_wall, bound)]
     return rows, targets
+
+
+def run_families_case(scan, repeat, free, table, ceiling):
+    """The families case (lanfamilies.py); gives its lines for the report and its targets."""
+    lab = LanLab(table - free + len(lanfamilies.HOSTS), lanfamilies.HOSTS, lanfamilies.SCANNER,
+                 [], "f")
+    try:
+        lab.build()
+        return lanfamilies.run_case(lab, scan, repeat, free, table, ceiling)
+    finally:
+        lab.close()
 
 
 def icmp_probe(addresses):
@@ -699,7 +735,7 @@ def main():
     parser.add_argument("--build-dir", default=os.path.join(os.path.dirname(__file__), "..",
                                                             "build"))
     parser.add_argument("--repeat", type=int, default=3)
-    parser.add_argument("--cases", default="routed,onlink,hosts,lan")
+    parser.add_argument("--cases", default="routed,onlink,hosts,lan,families")
     parser.add_argument("--ceiling", type=float, default=10000.0,
                         help="the sweep's default packets a second on routed targets (bounds)")
     parser.add_argument("--port", type=int, default=27015,
@@ -730,8 +766,8 @@ def main():
 
     cases = [c for c in args.cases.split(",") if c]
     for c in cases:
-        if c not in CASES and c != "lan":
-            sys.exit("unknown case %s (routed, onlink, hosts, lan)" % c)
+        if c not in CASES and c not in ("lan", "families"):
+            sys.exit("unknown case %s (routed, onlink, hosts, lan, families)" % c)
     scan = namespace_lab_tools(args.build_dir)
     nmap = None if args.no_nmap else shutil.which("nmap")
     quakestat = None if args.no_qstat else shutil.which("quakestat")
@@ -762,7 +798,12 @@ def main():
         if "lan" in cases:
             lan_rows, lan_targets = run_lan_case(scan, args.repeat, free, table)
             rows += lan_rows
-        cases = [c for c in cases if c != "lan"]
+        if "families" in cases:
+            family_rows, family_targets = run_families_case(scan, args.repeat, free, table,
+                                                            args.ceiling)
+            rows += family_rows
+            lan_targets += family_targets
+        cases = [c for c in cases if c not in ("lan", "families")]
         if cases:
             lab.build()
             probes = int(lab.read_scanner("/proc/sys/net/ipv4/neigh/vs/mcast_solicit"))

@@ -16,8 +16,11 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     bool statusAnswered = false;
     bool playersAnswered = false;
     qv::fuzz::ForEachDatagram(data, size, [&](const QByteArray& datagram) {
-        if (!statusAnswered && status->Take(datagram) == qv::ReplyVerdict::Answer) {
-            statusAnswered = true;
+        const qv::ReplyVerdict verdict =
+            statusAnswered ? qv::ReplyVerdict::Garbage : status->Take(datagram);
+        // A reply whose \final\ never came is read as it stands, by the same rules.
+        if (!statusAnswered && (verdict == qv::ReplyVerdict::Answer || status->HasAnswerSoFar())) {
+            statusAnswered = verdict == qv::ReplyVerdict::Answer;
             const qv::ServerInfo& info = status->Info();
             Require(info.players >= 0 && info.players <= 99999);
             Require(info.maxPlayers >= 0 && info.maxPlayers <= 99999);

@@ -1,8 +1,8 @@
 #!/usr/bin/env python3
-"""Writes the seed replies of fuzz_source_reply and fuzz_gamespy_reply: real reply layouts of the
-Source engine's A2S_INFO and A2S_PLAYER and of GameSpy's \\status\\ and \\players\\, each seed a
-run of datagrams framed as a little-endian 16-bit length and the bytes. Run it from anywhere; it
-writes into seeds/."""
+"""Writes the seed replies of the reply targets: real reply layouts of the Source engine's A2S_INFO
+and A2S_PLAYER, of GameSpy's \\status\\ and \\players\\, of the Quake III engine's getstatus and of
+Unreal Engine 2's own query, each seed a run of datagrams framed as a little-endian 16-bit length
+and the bytes. Run it from anywhere; it writes into seeds/."""
 
 import os
 import struct
@@ -80,6 +80,46 @@ def gamespy(parts=1, players=3):
     return numbered(pairs, parts)
 
 
+def steam_game_info(folder=b"valheim", app_id=892970, port=2456):
+    """A Steam game's A2S_INFO: app id 0 in the short field, its own in the extra data's game id,
+    after the game port, the Steam id and keywords."""
+    return (b"\xff\xff\xff\xffI\x11Vikings\0Meadows\0" + folder + b"\0Valheim\0"
+            + b"\x00\x00\x03\x0a\x00dw\x00\x000.217.46\0" + bytes([0x80 | 0x10 | 0x20 | 0x01])
+            + struct.pack("<H", port) + b"\x11" * 8 + b"g=1\0" + struct.pack("<Q", app_id))
+
+
+def quake_status(settings=b"\\sv_hostname\\^1Red ^7Arena\\mapname\\q3dm17\\gamename\\baseq3"
+                 b"\\version\\Q3 1.32c\\sv_maxclients\\16\\sv_privateClients\\2\\g_needpass\\0",
+                 lines=(b'12 46 "^w*ES*^3Bro^7chillin"', b'-2 0 "Sarge"')):
+    return b"\xff\xff\xff\xffstatusResponse\n" + settings + b"\n" + b"".join(l + b"\n" for l in lines)
+
+
+def unreal_string(text, wide=False):
+    """Unreal Engine 2's string: a compact-index length with the final zero counted, in bytes, or
+    below zero in UTF-16 units."""
+    if wide:
+        units = len(text) + 1
+        return bytes([0x80 | units]) + text.encode("utf-16-le") + b"\0\0"
+    length = len(text) + 1
+    head = bytes([length]) if length < 64 else bytes([0x40 | (length & 0x3F), length >> 6])
+    return head + text + b"\0"
+
+
+def unreal_info(name=b"\x1b\xf8\xf8@Old Dudes", game_type=b"xDeathMatch", players=7, max_=30):
+    return (b"\x80\x00\x00\x00\x00" + struct.pack("<l", 0) + unreal_string(b"")
+            + struct.pack("<ll", 7777, 7778) + unreal_string(name) + unreal_string(b"DM-Rankin")
+            + unreal_string(game_type) + struct.pack("<llll", players, max_, 0, 0)
+            + unreal_string(b""))
+
+
+def unreal_players(*names):
+    out = b"\x80\x00\x00\x00\x02"
+    for index, (name, wide) in enumerate(names):
+        out += struct.pack("<l", index) + unreal_string(name, wide) + struct.pack("<lll", 40, 3,
+                                                                                  0x20000000)
+    return out
+
+
 SEEDS = {
     "fuzz_source_reply": {
         "info": frame(source_info()),
@@ -98,6 +138,7 @@ SEEDS = {
         "players-odd-times": frame(players(((b"\x1b[2J", -1, float("nan")), (b"", 0, -1.0),
                                             (b"x" * 200, 1, float("inf"))), count=9)),
         "info-then-players": frame(source_info(), challenge(7), players()),
+        "steam-game-id": frame(steam_game_info()),
     },
     "fuzz_gamespy_reply": {
         "one-packet": frame(*gamespy()),
@@ -108,6 +149,28 @@ SEEDS = {
         "players-query": frame(*gamespy_players()),
         "players-query-two-packets-reversed": frame(*reversed(gamespy_players(2, 5))),
         "status-then-players": frame(*gamespy(), *gamespy_players()),
+        "without-final": frame(b"\\gamename\\ut\\hostname\\Deck\\numplayers\\1\\maxplayers\\16"
+                               b"\\player_0\\Tick\\frags_0\\9\\queryid\\23.1"),
+        "bare-final": frame(b"\\gamename\\mohaa\\hostname\\Omaha\\numplayers\\0\\maxplayers\\24"
+                            b"\\queryid\\8.1", b"\\final\\\\queryid\\8.2"),
+    },
+    "fuzz_quake_reply": {
+        "status": frame(quake_status()),
+        "call-of-duty": frame(quake_status(
+            b"\\sv_hostname\\\x01\x01ne^5X^7us\\gamename\\main\\shortversion\\1.1\\pswrd\\1"
+            b"\\sv_maxclients\\64", (b'44 168 "^^00East^^22|^^00wood"',))),
+        "teams-and-latin-one": frame(quake_status(
+            b"\\sv_hostname\\Mixed\\gamename\\JA+ Mod\\version\\JAmp: v1.0.1.0",
+            (b'5 40 1 "Team First"', b'7 33 "Team After" 2', b'1 31 "\xdflack"', b'0 0 ""',
+             b""))),
+        "nobody-on": frame(quake_status(lines=())),
+    },
+    "fuzz_unreal_reply": {
+        "info": frame(unreal_info()),
+        "long-name": frame(unreal_info(b"K" * 70, b"KFGameType", 33, 6)),
+        "players-in-two-packets": frame(unreal_players((b"Jakob", False), (b"\x1b\xff\x00\x00Red", False)),
+                                        unreal_players(("Zo\u00eb", True))),
+        "info-then-players": frame(unreal_info(), unreal_players((b"", False))),
     },
 }
 

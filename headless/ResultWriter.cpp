@@ -8,6 +8,8 @@
 
 #include "query/FoundRows.h"
 #include "query/FoundServerCsv.h"
+#include "query/GameCatalogue.h"
+#include "query/protocols/QueryFamily.h"
 #include "scanner/CodePoints.h"
 #include "scanner/IPv4Text.h"
 #include "scanner/ProbeTag.h"
@@ -126,6 +128,7 @@ JsonFieldList ResultWriter::RowFields(int r) const {
     const QString game = ProbeTagCaption(type);
     const QString ip = list_.SubItem(r, IPSubItem);
     const auto port = FoundRowGamePort(list_, r, forms_);
+    const auto found = ReadFoundRow(list_, r);
     JsonFieldList fields{
         {QStringLiteral("Name"), list_.Text(r)},
         {QStringLiteral("Type"), type},
@@ -134,6 +137,9 @@ JsonFieldList ResultWriter::RowFields(int r) const {
         {QStringLiteral("game"), game},
         {QStringLiteral("port"), port ? QJsonValue(*port) : QJsonValue()},
         {QStringLiteral("ip"), ip},
+        // The protocol the row's server is asked in, which tells scripts how to read it.
+        {QStringLiteral("family"),
+         found ? QJsonValue(GameAt(found->game).family->Name()) : QJsonValue()},
     };
     if (extraJson_) {
         const JsonFieldList extra = extraJson_(r);

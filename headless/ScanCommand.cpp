@@ -7,6 +7,7 @@
 #include <chrono>
 
 #include "headless/EventWriter.h"
+#include "headless/GameList.h"
 #include "headless/HeadlessForms.h"
 #include "headless/MetricsFile.h"
 #include "headless/ProgressMeter.h"
@@ -49,8 +50,12 @@ struct Session {
         for (const GameChoice& game : options.games) forms.Tick(game.row, game.port);
     }
 
-    // The games the queries ask, on the ports the options choose.
-    std::vector<AskedGame> Games() const { return TickedGames(forms, options.queryPorts); }
+    // The games the queries ask, on the ports the options choose: every game when none is given
+    // (a LAN search).
+    std::vector<AskedGame> Games() const {
+        return options.games.empty() ? EveryGame(options.queryPorts)
+                                     : TickedGames(forms, options.queryPorts);
+    }
 
     const ScanOptions& options;
     std::FILE* err;
@@ -341,6 +346,10 @@ int RunScanCommand(const QStringList& arguments, std::FILE* out, std::FILE* err,
     const ScanOptions& options = parsed.options;
     if (options.help) {
         Print(out, UsageText().toUtf8());
+        return 0;
+    }
+    if (options.listGames) {
+        Print(out, GameListText().toUtf8());
         return 0;
     }
     if (options.version) {

@@ -2,13 +2,16 @@
 
 #include <QCommandLineParser>
 #include <QLocale>
+#include <algorithm>
 #include <functional>
 #include <limits>
+#include <span>
 
 #include "headless/Quoted.h"
 #include "query/GameCatalogue.h"
 #include "query/QueryPace.h"
 #include "scanner/DecimalText.h"
+#include "scanner/GameTable.h"
 #include "scanner/IPv4Text.h"
 #include "scanner/RangeNotation.h"
 
@@ -107,24 +110,28 @@ QString FormatNameOf(OutputFormat format) {
     return QString();
 }
 
-// The name the command shows for a game: its own command name, else its caption.
+// The name the command shows for a game: its caption when it can be typed as it is on any
+// keyboard, else its first command name ("Half-Life 2" for "Half-Life ²").
 QString CommandName(const GameFacts& game) {
-    return game.commandNames.value(0, game.caption);
+    const bool typeable = std::all_of(game.caption.begin(), game.caption.end(),
+                                      [](QChar c) { return c.unicode() < 0x7F; });
+    return typeable ? game.caption : game.commandNames.value(0, game.caption);
 }
 
-// The names the command takes for the games, as the help and the messages list them.
-QStringList GameNames() {
-    QStringList names;
-    for (const GameFacts& game : GameCatalogue()) names << CommandName(game);
-    return names;
+// The window's games, which the help names; --list-games lists the others.
+std::span<const GameFacts> WindowGames() {
+    return GameCatalogue().first(GameTableRows);
 }
 
-// A game of the catalogue by name; the message says which names there are.
+// The word --game takes for every game of the catalogue at once.
+constexpr QLatin1String AllGames("all");
+
+// A game of the catalogue by name; the message says where the names are.
 std::optional<int> GameNamed(const QString& name, QString* error) {
     const auto row = FindGame(name);
     if (!row) {
-        *error = Quoted(name) + QStringLiteral(" is not a game of the table (") +
-                 GameNames().join(QStringLiteral(", ")) + QLatin1Char(')');
+        *error = Quoted(name) +
+                 QStringLiteral(" is not a game this command knows; --list-games lists them");
     }
     return row;
 }
@@ -185,15 +192,34 @@ ApplyOption SetQuad(std::optional<Quad> ScanOptions::*field) {
     };
 }
 
+// Every game not given yet, each on its usual port.
+QString ApplyAllGames(ScanOptions& o) {
+    for (const GameChoice& g : o.games) {
+        if (g.fromAll) return QString(AllGames) + QStringLiteral(" given twice");
+    }
+    for (std::size_t g = 0; g < GameCatalogue().size(); ++g) {
+        const auto row = static_cast<int>(g);
+        const bool given = std::any_of(o.games.begin(), o.games.end(),
+                                       [row](const GameChoice& c) { return c.row == row; });
+        if (!given) o.games.push_back({row, Game(row).initialPort, true});
+    }
+    return QString();
+}
+
 QString ApplyGame(ScanOptions& o, const QString& value) {
+    if (value.simplified().compare(AllGames, Qt::CaseInsensitive) == 0) return ApplyAllGames(o);
     // Captions hold no "=", so the last one separates the name from the port.
     const qsizetype eq = value.lastIndexOf(QLatin1Char('='));
     QString error;
     const auto row = GameNamed(eq < 0 ? value : value.left(eq), &error);
     if (!row) return error;
-    for (const GameChoice& g : o.games) {
-        if (g.row == *row) return Game(*row).caption + QStringLiteral(" given twice");
+    // A game that came with "all" takes the port given by its own name.
+    const auto taken = std::find_if(o.games.begin(), o.games.end(),
+                                    [&](const GameChoice& g) { return g.row == *row; });
+    if (taken != o.games.end() && !taken->fromAll) {
+        return Game(*row).caption + QStringLiteral(" given twice");
     }
+    if (taken != o.games.end()) o.games.erase(taken);
     QString port = Game(*row).initialPort;
     if (eq >= 0) {
         const auto number = PortNumber(value.mid(eq + 1));
@@ -312,18 +338,21 @@ QString ApplyMetricsFile(ScanOptions& o, const QString& value) {
 
 QString GameDescription() {
     QStringList games;
-    for (const GameFacts& game : GameCatalogue()) {
+    for (const GameFacts& game : WindowGames()) {
         games << QLatin1Char('"') + CommandName(game) + QStringLiteral("\" (") + game.initialPort +
                      QLatin1Char(')');
     }
     return QStringLiteral(
                "a game to look for, with its usual port unless one is given; repeatable: ") +
-           games.join(QStringLiteral(", "));
+           games.join(QStringLiteral(", ")) +
+           QStringLiteral(
+               ", any other game --list-games lists, by its name or a short one (tf2, cod4, "
+               "ut99 ...), or all of them (all)");
 }
 
 QString QueryPortDescription() {
     QStringList ownPorts;
-    for (const GameFacts& game : GameCatalogue()) {
+    for (const GameFacts& game : WindowGames()) {
         if (game.queryPort) {
             ownPorts << QStringLiteral(
                             "%1 answers on %2 unless its server was started with another")
@@ -331,7 +360,9 @@ QString QueryPortDescription() {
                             .arg(*game.queryPort);
         }
     }
-    ownPorts << QStringLiteral("the other games answer on their game port");
+    ownPorts << QStringLiteral(
+        "the other games of the window's four answer on their game port, and every game as "
+        "--list-games shows");
     return QStringLiteral(
                "the port a game's servers answer the query on, or a block of ports "
                "(\"Counter Strike=27015-27020\"); repeatable. ") +
@@ -369,6 +400,10 @@ const std::vector<DeclaredOption>& DeclaredOptions() {
                    QStringLiteral("this text"), {}, QStringLiteral("h")),
             Option("version", nullptr, Section::Scan, SetSwitch(&ScanOptions::version),
                    QStringLiteral("the version number")),
+            Option("list-games", nullptr, Section::Scan, SetSwitch(&ScanOptions::listGames),
+                   QStringLiteral("the games this command knows: their names, protocol family, "
+                                  "ports, what a LAN search asks, and what in an answer names "
+                                  "them")),
             Option("query", nullptr, Section::StatusQueries, SetSwitch(&ScanOptions::query),
                    QStringLiteral("after the scan, ask every server found with its game's status "
                                   "query; the answer fills Name and Players (\"players/max\"), "
@@ -384,7 +419,8 @@ const std::vector<DeclaredOption>& DeclaredOptions() {
                                   "lists do: one broadcast of each game's query in every "
                                   "subnet of this machine (or those the range reaches), then "
                                   "the answers that come within --query-timeout; nothing is "
-                                  "sent address by address, and no TCP scan")),
+                                  "sent address by address, and no TCP scan. Without --game, "
+                                  "every game is looked for")),
             Option("players", nullptr, Section::StatusQueries, SetSwitch(&ScanOptions::players),
                    QStringLiteral("then ask every server that answered who is playing on it, "
                                   "listed in JSON only (players_list and players_query: see the "
@@ -615,7 +651,8 @@ ParsedScanOptions ParseScanOptions(const QStringList& arguments) {
     // that does not parse is just when the help is wanted.
     o.help = Asked(parser, arguments, QStringLiteral("help"));
     o.version = Asked(parser, arguments, QStringLiteral("version"));
-    if (o.help || o.version) return parsed;
+    o.listGames = Asked(parser, arguments, QStringLiteral("list-games"));
+    if (o.help || o.version || o.listGames) return parsed;
     if (!wellFormed) return fail(ParserError(parser, arguments));
 
     // The options in the order given, each occurrence with its own value, so that the first bad
@@ -641,7 +678,10 @@ ParsedScanOptions ParseScanOptions(const QStringList& arguments) {
     const QString targetError = ApplyTargets(o, targets, given);
     if (!targetError.isEmpty()) return fail(targetError);
 
-    if (o.games.empty()) return fail(QStringLiteral("--game: at least one game is required"));
+    // A LAN search looks for every game unless told which; a scan or a sweep of a range is told.
+    if (o.games.empty() && !o.lan) {
+        return fail(QStringLiteral("--game: at least one game is required (or all)"));
+    }
     const QString rangeError = RangeRefusal(o, targets.value(0));
     if (!rangeError.isEmpty()) return fail(rangeError);
     if (o.lan && (o.query || o.findByQuery)) {
@@ -677,7 +717,9 @@ ParsedScanOptions ParseScanOptions(const QStringList& arguments) {
 
 QString UsageText() {
     QString text = QStringLiteral(
-        "Usage: quorvalinth-scan [TARGET] --game NAME[=PORT] [--game ...] [options]\n\n");
+        "Usage: quorvalinth-scan [TARGET] --game NAME[=PORT] [--game ...] [options]\n"
+        "       quorvalinth-scan --lan [TARGET] [--game ...] [options]\n"
+        "       quorvalinth-scan --list-games\n\n");
     text += Paragraph(QStringLiteral(
         "Finds game servers on a LAN: every address of the range gets one TCP connection attempt "
         "per game; an accepted attempt is a found server and is closed at once. Nothing is sent "

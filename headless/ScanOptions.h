@@ -16,10 +16,12 @@ namespace qv {
 // Jsonl: one JSON object per line, a row or an event of --watch.
 enum class OutputFormat { Table, Csv, Json, Jsonl };
 
-// One ticked game row: its index in the game table and the text of its port box.
+// One ticked game row: its index in the game table and the text of its port box, and whether
+// it came with "all" rather than by its own name (a game named after "all" takes its place).
 struct GameChoice {
     int row = 0;
     QString port;
+    bool fromAll = false;
 };
 
 // Ranges of more addresses than a /8 holds are scanned only when the user confirms them
@@ -37,6 +39,7 @@ struct ScanOptions {
     std::optional<std::array<int, 4>> to;
     // The user confirmed a range of more than LargeRangeAddresses addresses.
     bool largeRange = false;
+    // None for --lan (or --list-games) without --game: every game is then asked.
     std::vector<GameChoice> games;
     std::int32_t timeoutSeconds = Scanner::DefaultProbeTimeoutSeconds;
     // Status queries over UDP: after the scan (query), or instead of it (findByQuery).
@@ -62,6 +65,8 @@ struct ScanOptions {
     OutputFormat format = OutputFormat::Table;
     bool help = false;
     bool version = false;
+    // Print the games the command knows, and nothing else.
+    bool listGames = false;
 };
 
 // The outcome of parsing: the options, or a one-line message that names the option at fault.
@@ -73,8 +78,9 @@ struct ParsedScanOptions {
 
 // Parses the arguments after the program name. Accepts "--option value" and "--option=value",
 // and one target (192.168.0-10.1-20, 10.0.16.0/20 or 10.0.0.7) in place of --from and --to.
-// Needs no application object, and takes any text without harm. --help or --version anywhere
-// before "--" wins over any fault of the rest of the line: the options then hold only those two.
+// Needs no application object, and takes any text without harm. --help, --version or
+// --list-games anywhere before "--" wins over any fault of the rest of the line: the options then
+// hold only those.
 ParsedScanOptions ParseScanOptions(const QStringList& arguments);
 
 // Four dotted decimal octets, each 0 to 255. Never a name lookup.

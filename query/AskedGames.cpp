@@ -1,6 +1,7 @@
 #include "query/AskedGames.h"
 
 #include <algorithm>
+#include <functional>
 
 #include "query/protocols/QueryFamily.h"
 #include "scanner/GameTable.h"
@@ -9,13 +10,13 @@
 namespace qv {
 namespace {
 
-void AddAsk(std::vector<QueryTarget>& asks, std::uint16_t port, const QueryFamily* family,
-            int game) {
+void AddAsk(std::vector<QueryTarget>& asks, std::uint16_t port, const QueryFamily* family, int game,
+            const LanBeacon* beacon = nullptr) {
     auto same = std::find_if(asks.begin(), asks.end(), [&](const QueryTarget& t) {
-        return t.port == port && t.family == family;
+        return t.port == port && t.family == family && t.beacon == beacon;
     });
     if (same == asks.end()) {
-        asks.push_back({.port = port, .family = family, .sought = {{game}}});
+        asks.push_back({.port = port, .family = family, .sought = {{game}}, .beacon = beacon});
         return;
     }
     std::vector<int>& games = same->sought.games;
@@ -23,10 +24,23 @@ void AddAsk(std::vector<QueryTarget>& asks, std::uint16_t port, const QueryFamil
 }
 
 void AddRange(std::vector<QueryTarget>& asks, const PortRange& ports, const QueryFamily* family,
-              int game) {
+              int game, const LanBeacon* beacon = nullptr) {
     for (std::uint32_t p = ports.first; p <= ports.last && p != 0; ++p) {
-        AddAsk(asks, static_cast<std::uint16_t>(p), family, game);
+        AddAsk(asks, static_cast<std::uint16_t>(p), family, game, beacon);
     }
+}
+
+// Every game of the catalogue, each on the game port `portText` gives it.
+std::vector<AskedGame> EveryGameOn(const std::function<QString(int)>& portText,
+                                   const QueryPortChoices& choices) {
+    std::vector<AskedGame> games;
+    for (std::size_t g = 0; g < GameCatalogue().size(); ++g) {
+        const auto game = static_cast<int>(g);
+        if (auto asked = AskedGameOf(game, portText(game), choices)) {
+            games.push_back(std::move(*asked));
+        }
+    }
+    return games;
 }
 
 }  // namespace
@@ -61,14 +75,16 @@ std::vector<AskedGame> TickedGames(const ScannerForms& forms, const QueryPortCho
 }
 
 std::vector<AskedGame> EveryGame(const QueryPortChoices& choices) {
-    std::vector<AskedGame> games;
-    for (std::size_t g = 0; g < GameCatalogue().size(); ++g) {
-        const auto game = static_cast<int>(g);
-        if (auto asked = AskedGameOf(game, GameCatalogue()[g].initialPort, choices)) {
-            games.push_back(std::move(*asked));
-        }
-    }
-    return games;
+    return EveryGameOn([](int game) { return GameAt(game).initialPort; }, choices);
+}
+
+std::vector<AskedGame> EveryGame(const ScannerForms& forms, const QueryPortChoices& choices) {
+    return EveryGameOn(
+        [&forms](int game) {
+            return game <= forms.LastGameRow() ? forms.GamePortText(game)
+                                               : GameAt(game).initialPort;
+        },
+        choices);
 }
 
 bool OnlyWindowGames(const std::vector<AskedGame>& games) {
@@ -86,6 +102,12 @@ std::vector<QueryTarget> AsksAtOnePlace(const std::vector<AskedGame>& games, boo
                 AddRange(asks, ports, GameAt(g.game).family, g.game);
             }
         }
+        // The games' own beacons, whose answers name the place to ask.
+        for (const AskedGame& g : games) {
+            const GameFacts& facts = GameAt(g.game);
+            if (facts.beacon)
+                AddRange(asks, facts.beacon->ports, facts.family, g.game, &*facts.beacon);
+        }
     }
     return asks;
 }
@@ -95,8 +117,11 @@ std::vector<BroadcastTarget> BroadcastsOf(const std::vector<Subnet>& subnets,
     std::vector<BroadcastTarget> broadcasts;
     for (const Subnet& subnet : subnets) {
         for (const QueryTarget& ask : asks) {
-            broadcasts.push_back(
-                {.subnet = subnet, .port = ask.port, .family = ask.family, .sought = ask.sought});
+            broadcasts.push_back({.subnet = subnet,
+                                  .port = ask.port,
+                                  .family = ask.family,
+                                  .sought = ask.sought,
+                                  .beacon = ask.beacon});
         }
     }
     return broadcasts;

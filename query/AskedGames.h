@@ -36,13 +36,17 @@ std::vector<AskedGame> TickedGames(const ScannerForms& forms, const QueryPortCho
 
 // Every game of the catalogue, on its usual ports.
 std::vector<AskedGame> EveryGame(const QueryPortChoices& choices = {});
+// Every game of the catalogue, the games of the forms' rows on their port boxes' ports, ticked
+// or not, and the others on their usual ports.
+std::vector<AskedGame> EveryGame(const ScannerForms& forms, const QueryPortChoices& choices = {});
 
 // True when none but the window's own games is asked: answers are then named as they always
 // were, a mod under its engine's game.
 bool OnlyWindowGames(const std::vector<AskedGame>& games);
 
 // The asks of every game given at one place, with no address yet: games asked on the same port
-// in the same family share one ask. With `lanPorts`, the games' LAN ports are asked too.
+// in the same family share one ask. With `lanPorts`, the games' LAN ports are asked too, and the
+// LAN beacons of the games that have one.
 std::vector<QueryTarget> AsksAtOnePlace(const std::vector<AskedGame>& games, bool lanPorts);
 
 // Each of `asks` sent to the broadcast address of each subnet.

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 
+#include "query/LanBeacon.h"
 #include "query/protocols/QueryFamily.h"
 
 namespace qv {
@@ -20,7 +21,8 @@ BroadcastRound::BroadcastRound(std::vector<BroadcastTarget> targets, const Query
                                std::int64_t now)
     : repeatAfter_(settings.timeoutMilliseconds / BroadcastRepeatDivisor) {
     for (BroadcastTarget& target : targets) {
-        const QByteArray request = target.family->Exchange(QueryKind::Info)->Request();
+        const QByteArray request =
+            ExchangeOf(*target.family, QueryKind::Info, target.beacon)->Request();
         broadcasts_.push_back({.target = std::move(target),
                                .request = request,
                                .firstSent = now,

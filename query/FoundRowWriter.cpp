@@ -125,13 +125,17 @@ int FoundRowWriter::AddSweptRow(int game, const QueryTarget& target, const RowQu
         AddFoundRow(list_, MakeProbeTag(RowCaption(game, result.info), clock_.GetTickCount()),
                     FormatIPv4(target.address), answered ? result.info.name : UnknownCell,
                     answered ? PlayersText(result.info) : UnknownCell);
-    // Where a player joins: the port asked, for a game that answers on its game port; for one
-    // with a query port of its own, the game port its answer reports, if it does.
+    // Where a player joins: the port asked, for a game that answers on its game port; else the
+    // game port its answer reports, if it does, or failing that the one the game's rule gives
+    // (Unreal's query port less one; nothing for a game with a fixed query port of its own).
     ServerPorts ports{std::nullopt, target.port};
-    if (QueryPortOfGame(game, target.port) == target.port && !GameAt(game).queryPort) {
+    const auto byRule = GamePortOfGame(game, target.port);
+    if (byRule == target.port) {
         ports.game = target.port;
-    } else if (answered) {
+    } else if (answered && result.info.gamePort) {
         ports.game = result.info.gamePort;
+    } else {
+        ports.game = byRule;
     }
     list_.SetPorts(row, ports);
     return row;

@@ -8,6 +8,7 @@
 #include <span>
 #include <vector>
 
+#include "query/LanBeacon.h"
 #include "query/PortRange.h"
 #include "query/ServerInfo.h"
 
@@ -19,7 +20,8 @@ class QueryFamily;
 // An answer fits the game when what it names is one of `names` (in any case), when its app id is
 // one of `appIds`, or when its version text begins with one of `versions`; and never when it says
 // an app id, an engine or a version the game does not have. Folders are shared (the two Day of
-// Defeat games both say "dod"), so the game that fits on the most counts is the one named.
+// Defeat games both say "dod"), so the game that fits on the most counts is the one named; of
+// games that fit equally, the first in the catalogue.
 struct GameIdentity {
     QStringList names{};
     std::vector<int> appIds{};
@@ -42,6 +44,9 @@ struct GameFacts {
     // The UDP port its servers answer the query on when it is a fixed one of the game's own
     // rather than the family's rule from the game port.
     std::optional<std::uint16_t> queryPort{};
+    // How far its query port lies from its game port when the game's rule is not its family's
+    // (Valheim's servers answer A2S on the game port + 1, most Steam games' on the game port).
+    std::optional<int> queryPortOffset{};
     // The names the headless command takes for the game besides its caption, in any case, as a
     // user can type them on any keyboard.
     QStringList commandNames{};
@@ -51,6 +56,8 @@ struct GameFacts {
     std::optional<ReplyEngine> modsOfEngine{};
     // Ports the game's own LAN list asks by broadcast, beside its query port and its family's.
     std::vector<PortRange> lanPorts{};
+    // The game's own LAN beacon, where it has one: its servers answer it with their query port.
+    std::optional<LanBeacon> beacon{};
 };
 
 // The games, the window's rows first in their order (a row index is the game's index here).
@@ -93,5 +100,9 @@ std::optional<int> GameOfReply(const QueryFamily& family, const ServerInfo& info
 
 // The port game `game`'s servers answer the query on when they accept players on `gamePort`.
 std::uint16_t QueryPortOfGame(int game, std::uint16_t gamePort);
+// The port a server of `game` that answers the query on `queryPort` accepts players on, by the
+// game's rule; empty for a game whose query port is a fixed one of its own, which says nothing of
+// its game port.
+std::optional<std::uint16_t> GamePortOfGame(int game, std::uint16_t queryPort);
 
 }  // namespace qv

@@ -2,6 +2,8 @@
 
 #include <algorithm>
 
+#include "query/LanBeacon.h"
+
 namespace qv {
 
 QueryRun::QueryRun(DatagramSocket& socket, TargetSource& targets, QueryClock clock,
@@ -49,8 +51,9 @@ void QueryRun::Pump() {
         resends_.pop_front();
     }
     for (;;) {
-        const bool toStart = waiting_ || !sourceDone_ || HeldTargetReady();
-        if (!toStart || now < targetsFrom_) {
+        const bool toStart = waiting_ || !sourceDone_ || HeldTargetReady() || !discovered_.empty();
+        // A place an answer named is asked at once: it is no address asked on the chance of one.
+        if (!toStart || (now < targetsFrom_ && discovered_.empty())) {
             counts_.Note(QueryPace::Nothing);
             return;
         }
@@ -65,22 +68,25 @@ bool QueryRun::TakeBroadcastAnswer(const Datagram& datagram, std::int64_t now) {
     const auto answered = broadcasts_->AnswersTo(datagram.address, datagram.port, now);
     for (const BroadcastRound::Answered& a : answered) {
         const QueryFamily& family = *a.target->family;
+        const LanBeacon* beacon = a.target->beacon;
         // Families that share a port: the datagram tells whose answer it is.
         if (answered.size() > 1 &&
-            family.Exchange(QueryKind::Info)->Take(datagram.bytes) == ReplyVerdict::Garbage) {
+            ExchangeOf(family, QueryKind::Info, beacon)->Take(datagram.bytes) ==
+                ReplyVerdict::Garbage) {
             continue;
         }
         socket_.AskStarted(datagram.address);
         Flight flight{.target = {.address = datagram.address,
                                  .port = datagram.port,
                                  .family = &family,
-                                 .sought = a.target->sought},
-                      .exchange = family.Exchange(QueryKind::Info),
+                                 .sought = a.target->sought,
+                                 .beacon = beacon},
+                      .exchange = ExchangeOf(family, QueryKind::Info, beacon),
                       .deadline = now + settings_.timeoutMilliseconds,
                       .firstSent = a.firstSent,
                       .retriesLeft = settings_.retries,
                       .lastSent = a.lastSent};
-        flights_.emplace(key, std::move(flight));
+        AddFlight(key, std::move(flight));
         deadlines_.push({now + settings_.timeoutMilliseconds, key});
         answeredBroadcast_.insert(key);
         return true;
@@ -100,18 +106,43 @@ void QueryRun::QueueResend(std::uint64_t key, Flight& flight, Turn turn) {
 }
 
 bool QueryRun::HeldTargetReady() const {
-    return std::any_of(held_.begin(), held_.end(),
-                       [this](const QueryTarget& t) { return !PlaceBusy(t); });
+    // Only the end of a flight where a target is held can free one: until then, no need to look.
+    if (!heldMayBeReady_) return false;
+    heldMayBeReady_ = std::any_of(held_.begin(), held_.end(),
+                                  [this](const QueryTarget& t) { return !PlaceBusy(t); });
+    return heldMayBeReady_;
+}
+
+QueryRun::Flight& QueryRun::AddFlight(std::uint64_t key, Flight flight) {
+    portsAt_[flight.target.address].push_back(flight.target.port);
+    return flights_.emplace(key, std::move(flight)).first->second;
+}
+
+void QueryRun::Hold(QueryTarget target) {
+    ++heldAt_[EndpointKey(target.address, target.port)];
+    held_.push_back(std::move(target));
+}
+
+QueryTarget QueryRun::Unhold(std::deque<QueryTarget>::iterator& at) {
+    const std::uint64_t key = EndpointKey(at->address, at->port);
+    if (--heldAt_[key] == 0) heldAt_.erase(key);
+    QueryTarget target = std::move(*at);
+    at = held_.erase(at);
+    return target;
 }
 
 std::optional<QueryTarget> QueryRun::NextTarget() {
     std::optional<QueryTarget> next;
     // A held target goes first once its address and port are free again.
-    const auto free = std::find_if(held_.begin(), held_.end(),
-                                   [this](const QueryTarget& t) { return !PlaceBusy(t); });
+    auto free = HeldTargetReady()
+                    ? std::find_if(held_.begin(), held_.end(),
+                                   [this](const QueryTarget& t) { return !PlaceBusy(t); })
+                    : held_.end();
     if (free != held_.end()) {
-        next = std::move(*free);
-        held_.erase(free);
+        next = Unhold(free);
+    } else if (!discovered_.empty()) {
+        next = std::move(discovered_.front());
+        discovered_.pop_front();
     } else if (waiting_) {
         next = std::move(waiting_);
         waiting_.reset();
@@ -130,8 +161,13 @@ bool QueryRun::StartNextTarget(std::int64_t now) {
     // all the same, since that answer filled only the rows of the games the broadcast looked for.
     if (answeredBroadcast_.count(key) != 0 && next->listed.rows.empty()) return true;
     if (PlaceBusy(*next)) {
+        // The same ask is under way there already: a place named twice is asked once.
+        const QueryTarget& busy = flights_.at(key).target;
+        if (busy.family == next->family && busy.kind == next->kind && busy.beacon == next->beacon) {
+            return true;
+        }
         // Replies carry nothing that tells two queries to one place apart: one at a time.
-        held_.push_back(std::move(*next));
+        Hold(std::move(*next));
         return true;
     }
     if (!socket_.RoomFor(next->address)) {
@@ -142,9 +178,9 @@ bool QueryRun::StartNextTarget(std::int64_t now) {
     }
     socket_.AskStarted(next->address);
     Flight flight{.target = *next,
-                  .exchange = next->family->Exchange(next->kind),
+                  .exchange = ExchangeOf(*next->family, next->kind, next->beacon),
                   .retriesLeft = settings_.retries};
-    Flight& started = flights_.emplace(key, std::move(flight)).first->second;
+    Flight& started = AddFlight(key, std::move(flight));
     if (!SendRequest(key, now)) QueueResend(key, started, Turn::Next);
     return true;
 }
@@ -187,6 +223,13 @@ void QueryRun::EndExpired(std::int64_t now) {
         // Ended meanwhile, or asked again since: this entry is stale.
         if (it == flights_.end() || it->second.deadline != due.at) continue;
         Flight& flight = it->second;
+        if (flight.exchange->HasAnswerSoFar()) {
+            // What came reads as an answer and no more is coming: asking again would bring the
+            // same.
+            NoteRoundTrip(flight, flight.firstHeard);
+            Finish(due.key, QueryOutcome::Answered);
+            continue;
+        }
         if (!flight.heard &&
             socket_.StillResolving(flight.target.address, now - flight.firstSent)) {
             // The datagram has not left the machine yet: wait for the link, not for the server.
@@ -212,8 +255,9 @@ void QueryRun::ReadReplies() {
 
 void QueryRun::Take(const Datagram& datagram) {
     const std::uint64_t key = EndpointKey(datagram.address, datagram.port);
+    const std::int64_t now = clock_();
     auto it = flights_.find(key);
-    if (it == flights_.end() && TakeBroadcastAnswer(datagram, clock_())) it = flights_.find(key);
+    if (it == flights_.end() && TakeBroadcastAnswer(datagram, now)) it = flights_.find(key);
     if (it == flights_.end()) {
         const bool asked =
             targets_.Issued(datagram.address, datagram.port) || answeredBroadcast_.count(key) != 0;
@@ -221,6 +265,7 @@ void QueryRun::Take(const Datagram& datagram) {
         return;
     }
     Flight& flight = it->second;
+    if (!flight.heard) flight.firstHeard = now;
     flight.heard = true;
     if (datagram.bytes.size() > MaxReplyDatagram) {
         ++counts_.oversized;
@@ -228,13 +273,14 @@ void QueryRun::Take(const Datagram& datagram) {
     }
     switch (flight.exchange->Take(datagram.bytes)) {
         case ReplyVerdict::Answer:
-            // From the request this answers (after a challenge, the repeat) to its first
-            // readable datagram.
-            if (flight.lastSent >= 0) {
-                flight.roundTrip =
-                    static_cast<int>(std::max<std::int64_t>(0, clock_() - flight.lastSent));
-            }
+            NoteRoundTrip(flight, now);
             Finish(key, QueryOutcome::Answered);
+            return;
+        case ReplyVerdict::AnswerSoFar:
+            // More may follow: the answer is taken once none has come for a moment.
+            NoteRoundTrip(flight, now);
+            flight.deadline = now + std::min(SettleMilliseconds, settings_.timeoutMilliseconds);
+            deadlines_.push({flight.deadline, key});
             return;
         case ReplyVerdict::Challenge:
             // The repeat is part of the same ask: it waits for the rate like any packet, and its
@@ -261,10 +307,23 @@ void QueryRun::TakeError(const DeliveryError& error) {
         const std::uint64_t key = EndpointKey(error.address, error.port);
         if (flights_.count(key) != 0) ended.push_back(key);
     } else {
-        // Nobody answered on the link there: every ask to the address is over.
-        for (const auto& [key, flight] : flights_) {
-            if (flight.target.address == error.address) ended.push_back(key);
+        // Nobody answered on the link there: every ask to the address is over, and so is every
+        // ask held back for a place there, which would only make the link look for it again.
+        if (const auto at = portsAt_.find(error.address); at != portsAt_.end()) {
+            for (const std::uint16_t port : at->second) {
+                ended.push_back(EndpointKey(error.address, port));
+            }
         }
+        std::vector<QueryTarget> unsent;
+        for (auto it = held_.begin(); it != held_.end();) {
+            if (it->address == error.address) {
+                unsent.push_back(Unhold(it));
+            } else {
+                ++it;
+            }
+        }
+        for (const QueryTarget& target : unsent) Report(target, QueryOutcome::NoServer, {});
+        if (!unsent.empty() && ended.empty()) return;
     }
     // An error about a place no ask in flight went to (an ask that ended already, or a datagram
     // that never left from here) changes nothing.
@@ -272,25 +331,54 @@ void QueryRun::TakeError(const DeliveryError& error) {
     for (const std::uint64_t key : ended) Finish(key, QueryOutcome::NoServer);
 }
 
+void QueryRun::NoteRoundTrip(Flight& flight, std::int64_t heard) const {
+    // From the request this answers (after a challenge, the repeat) to its first readable
+    // datagram.
+    if (flight.roundTrip || flight.lastSent < 0 || heard < 0) return;
+    flight.roundTrip = static_cast<int>(std::max<std::int64_t>(0, heard - flight.lastSent));
+}
+
+void QueryRun::Discover(QueryTarget target) {
+    discovered_.push_back(std::move(target));
+}
+
 void QueryRun::Finish(std::uint64_t key, QueryOutcome outcome) {
     const auto it = flights_.find(key);
     if (it == flights_.end()) return;
     const Flight flight = std::move(it->second);
     flights_.erase(it);
+    std::vector<std::uint16_t>& ports = portsAt_[flight.target.address];
+    ports.erase(std::find(ports.begin(), ports.end(), flight.target.port));
+    if (ports.empty()) portsAt_.erase(flight.target.address);
+    if (heldAt_.count(key) != 0) heldMayBeReady_ = true;
     socket_.AskEnded(flight.target.address);
+    const auto port = flight.exchange->PortToAsk();
+    if (flight.target.beacon && outcome == QueryOutcome::Answered && port) {
+        // A beacon's answer names where the game's own query goes.
+        Discover({.address = flight.target.address,
+                  .port = *port,
+                  .family = flight.target.family,
+                  .sought = flight.target.sought});
+    }
+    ServerInfo info = flight.exchange->Info();
+    info.pingMilliseconds = flight.roundTrip;
+    Report(flight.target, outcome, info);
+}
+
+void QueryRun::Report(const QueryTarget& target, QueryOutcome outcome, const ServerInfo& info) {
     // By QueryOutcome.
     static constexpr std::int64_t QueryCounts::*Outcomes[] = {
         &QueryCounts::answered, &QueryCounts::noAnswer, &QueryCounts::badAnswer,
         &QueryCounts::noServer};
     ++(counts_.*Outcomes[static_cast<int>(outcome)]);
-    if (!onFinished) return;
-    ServerInfo info = flight.exchange->Info();
-    info.pingMilliseconds = flight.roundTrip;
-    onFinished(flight.target, outcome, info);
+    // A beacon's ask concerns no row of its own.
+    if (onFinished && !target.beacon) onFinished(target, outcome, info);
 }
 
 bool QueryRun::Finished() const {
-    if (!sourceDone_ || !flights_.empty() || !held_.empty() || waiting_) return false;
+    if (!sourceDone_ || !flights_.empty() || !held_.empty() || waiting_ || !discovered_.empty()) {
+        return false;
+    }
     // Every place the broadcasts' answers could come from has been asked on its own and has had
     // its say: nothing they could still bring is missing.
     if (targets_.AsksEveryCoveredAddress()) return true;
@@ -303,10 +391,14 @@ int QueryRun::MillisecondsUntilDue() const {
     // A held target whose place is still busy is no reason to wake: its turn comes with the
     // end of the query before it, a deadline.
     // A target waiting for room in the neighbour table holds back the ones after it.
-    const bool toSend = !resends_.empty() || HeldTargetReady() || (!sourceDone_ && !waiting_);
+    const bool toSend = !resends_.empty() || HeldTargetReady() || !discovered_.empty() ||
+                        (!sourceDone_ && !waiting_);
     if (toSend) wait = std::min(wait, pace_.MillisecondsUntilTurn());
-    // Before the broadcasts' head start ends only repeats and retries may leave.
-    if (toSend && resends_.empty() && now < targetsFrom_) wait = std::max(wait, targetsFrom_ - now);
+    // Before the broadcasts' head start ends only repeats, retries and the places answers named
+    // may leave.
+    if (toSend && resends_.empty() && discovered_.empty() && now < targetsFrom_) {
+        wait = std::max(wait, targetsFrom_ - now);
+    }
     if (waiting_) wait = std::min<std::int64_t>(wait, RoomRecheckMilliseconds);
     if (broadcasts_) wait = broadcasts_->MillisecondsUntilDue(now, wait);
     if (pace_.BackoffUntil() > now) wait = std::max(wait, pace_.BackoffUntil() - now);

@@ -50,6 +50,11 @@ public:
     // Takes every datagram and every delivery error waiting on the socket.
     void ReadReplies();
 
+    // Asks `target` before any further target of the source, as the pace allows: a place that
+    // an answer named rather than one the source holds (a game's LAN beacon names the port its
+    // servers are asked on). Its end is reported like any other.
+    void Discover(QueryTarget target);
+
     bool Finished() const;
     // How long the host may wait for replies before the next Pump has something to do.
     int MillisecondsUntilDue() const;
@@ -74,6 +79,9 @@ private:
     // How long the answers to a run's broadcasts have before any address is asked one by one: on
     // a LAN they come within a few milliseconds, and a place that answered is not asked again.
     static constexpr int BroadcastHeadStartMilliseconds = 100;
+    // How long an answer that more packets may still add to waits for them: a server sends the
+    // packets of one answer back to back.
+    static constexpr int SettleMilliseconds = 150;
 
     struct Flight {
         QueryTarget target;
@@ -83,8 +91,10 @@ private:
         int retriesLeft = 0;
         bool heard = false;   // some datagram came from the server
         bool queued = false;  // waits in resends_ for the rate
-        // When the request now waiting for its answer left, and how long the answer took.
+        // When the request now waiting for its answer left, when the first datagram after it
+        // came, and how long the answer took.
         std::int64_t lastSent = -1;
+        std::int64_t firstHeard = -1;
         std::optional<int> roundTrip{};
     };
     struct Due {
@@ -97,18 +107,26 @@ private:
     bool SendRequest(std::uint64_t key, std::int64_t now);
     void EndExpired(std::int64_t now);
     bool StartNextTarget(std::int64_t now);
-    // The next target to start: a held one whose place is free again, the one that waited for
-    // room, or the source's next.
+    // The next target to start: a held one whose place is free again, a discovered one, the one
+    // that waited for room, or the source's next.
     std::optional<QueryTarget> NextTarget();
     void Take(const Datagram& datagram);
     // Makes a flight of an answer to a broadcast; false when no open broadcast asked for it.
     bool TakeBroadcastAnswer(const Datagram& datagram, std::int64_t now);
     void TakeError(const DeliveryError& error);
     void Finish(std::uint64_t key, QueryOutcome outcome);
+    // Counts a target's end and tells the host, for any target but a beacon's.
+    void Report(const QueryTarget& target, QueryOutcome outcome, const ServerInfo& info);
+    // The round trip of an answer the flight ends with now: from its last request to `heard`.
+    void NoteRoundTrip(Flight& flight, std::int64_t heard) const;
     // Puts the flight's next request in line, once however many reasons there are to send it.
     enum class Turn { Next, Last };
     void QueueResend(std::uint64_t key, Flight& flight, Turn turn);
     bool HeldTargetReady() const;
+    Flight& AddFlight(std::uint64_t key, Flight flight);
+    void Hold(QueryTarget target);
+    // Takes the held target at `at` out, and moves `at` to the one after it.
+    QueryTarget Unhold(std::deque<QueryTarget>::iterator& at);
     bool PlaceBusy(const QueryTarget& t) const {
         return flights_.count(EndpointKey(t.address, t.port)) != 0;
     }
@@ -123,10 +141,19 @@ private:
     std::unordered_map<std::uint64_t, Flight> flights_;
     // Repeats and retries waiting for the rate: they go before any new server.
     std::deque<std::uint64_t> resends_;
-    // Targets whose address and port already have a query of another family in flight.
+    // The ports of each address with an ask in flight: an address the link gave up on ends them
+    // all, without a look through every flight.
+    std::unordered_map<std::uint32_t, std::vector<std::uint16_t>> portsAt_;
+    // Targets whose address and port already have a query of another family in flight, how many
+    // are held at each place, and whether a flight has ended at one of those places since the
+    // last look (none can be ready before).
     std::deque<QueryTarget> held_;
+    std::unordered_map<std::uint64_t, int> heldAt_;
+    mutable bool heldMayBeReady_ = false;
     // The next target, taken from the source while the socket had no room for it.
     std::optional<QueryTarget> waiting_;
+    // Places answers named, asked before the source's next.
+    std::deque<QueryTarget> discovered_;
     std::priority_queue<Due, std::vector<Due>, std::greater<Due>> deadlines_;
     // Made at the first Pump, when the run's clock starts.
     std::optional<BroadcastRound> broadcasts_;

@@ -35,8 +35,9 @@ struct ServerInfo {
     std::optional<int> bots{};
     // Which game the server runs, as its reply names it, in its family's terms: the Source
     // engine's game folder ("cstrike", "hl2mp", "valve") and Steam application id (the older
-    // engine's reply has none), or GameSpy's gamename ("bfield1942"). Empty where the reply does
-    // not say. The version text below may name it too.
+    // engine's reply has none), GameSpy's and the Quake III family's gamename ("bfield1942",
+    // "baseq3"), or Unreal Engine 2's game type ("xDeathMatch"). Empty where the reply does not
+    // say. The version text below may name it too.
     QString folder{};
     std::optional<int> appId{};
     // The engine of an A2S_INFO answer, which places an unknown mod's folder.
@@ -65,7 +66,10 @@ enum class QueryKind : std::uint8_t { Info, Players };
 
 // What one datagram from an asked server turned out to be.
 enum class ReplyVerdict {
-    Answer,     // a whole reply, or the packet that completed one
+    Answer,  // a whole reply, or the packet that completed one
+    // A readable reply that more packets may still add to, and that says nothing of how many: the
+    // ask ends with it once no more have come for a moment.
+    AnswerSoFar,
     Challenge,  // the server wants the query again with the number it gave
     Fragment,   // a well-formed part of a reply in several packets
     Truncated,  // ends before the fields its layout promises

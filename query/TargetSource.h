@@ -10,6 +10,7 @@
 namespace qv {
 
 class QueryFamily;
+struct LanBeacon;
 
 // Rows of the found-server list whose server an ask goes to: its answer fills them.
 struct ListedRows {
@@ -24,6 +25,8 @@ struct SoughtGames {
 // listed rows, or games looked for. An ask is made for the one or the other, so one of the two
 // is always empty, and neither is ever read as the other. Rows or games asked on the same port
 // in the same family share one ask, so a server is asked once however many of them it stands for.
+// A beacon ask sends the game's LAN beacon instead of the family's query: its answer only names
+// the port the family's query is then asked on.
 struct QueryTarget {
     std::uint32_t address = 0;
     std::uint16_t port = 0;
@@ -31,6 +34,7 @@ struct QueryTarget {
     QueryKind kind = QueryKind::Info;
     ListedRows listed{};
     SoughtGames sought{};
+    const LanBeacon* beacon = nullptr;
 };
 
 // One query sent to every host of an attached subnet at once, looking for these games.
@@ -39,6 +43,7 @@ struct BroadcastTarget {
     std::uint16_t port = 0;
     const QueryFamily* family = nullptr;
     SoughtGames sought;
+    const LanBeacon* beacon = nullptr;
 };
 
 inline std::uint64_t EndpointKey(std::uint32_t address, std::uint16_t port) {

@@ -124,6 +124,7 @@ void Form1::ConnectHandlers() {
     ui_.ListView1->viewport()->installEventFilter(this);
     connect(listMenu_->mnuAskServers, &QAction::triggered, this, &Form1::mnuAskServers_Click);
     connect(listMenu_->mnuFindServers, &QAction::triggered, this, &Form1::mnuFindServers_Click);
+    connect(listMenu_->mnuFindEveryGame, &QAction::triggered, this, &Form1::mnuFindEveryGame_Click);
     connect(listMenu_->mnuAskAfterScan, &QAction::triggered, this, &Form1::mnuAskAfterScan_Click);
     connect(listMenu_->mnuKeepListCurrent, &QAction::triggered, this,
             &Form1::mnuKeepListCurrent_Click);
@@ -277,6 +278,12 @@ void Form1::mnuFindServers_Click() {
     // The boxes themselves: during a Quick refresh the scanner's list holds the listed addresses.
     queries_->Sweep(AddressListFromBoxes(*this), TickedGames(*this), QuerySettings{});
     live_->Resume();
+}
+
+void Form1::mnuFindEveryGame_Click() {
+    // The same sweep as above, broadcasts first where the range reaches this machine's own
+    // subnets, for every game: the window's four on their port boxes' ports, ticked or not.
+    queries_->Sweep(AddressListFromBoxes(*this), EveryGame(*this), QuerySettings{});
 }
 
 void Form1::mnuAskAfterScan_Click() {

@@ -80,6 +80,7 @@ public:
     void ListView1_ContextMenu(QPoint viewportPosition, bool fromKeyboard);
     void mnuAskServers_Click();
     void mnuFindServers_Click();
+    void mnuFindEveryGame_Click();
     void mnuAskAfterScan_Click();
     void mnuKeepListCurrent_Click();
     void mnuCopyAddress_Click();

@@ -23,6 +23,8 @@ ListMenu::ListMenu(QWidget* parent) : QMenu(parent) {
                             QStringLiteral("Ask servers for names and players"));
     mnuFindServers = AddItem(*this, QStringLiteral("mnuFindServers"),
                              QStringLiteral("Find servers that answer only their query"));
+    mnuFindEveryGame = AddItem(*this, QStringLiteral("mnuFindEveryGame"),
+                               QStringLiteral("Find every game's servers"));
     mnuAskAfterScan =
         AddItem(*this, QStringLiteral("mnuAskAfterScan"), QStringLiteral("Ask after every scan"));
     mnuAskAfterScan->setCheckable(true);

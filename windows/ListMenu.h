@@ -17,6 +17,9 @@ public:
 
     QAction* mnuAskServers = nullptr;
     QAction* mnuFindServers = nullptr;
+    // The LAN search and the sweep of the range for every game the program knows, not only the
+    // window's four: each server listed under its own game.
+    QAction* mnuFindEveryGame = nullptr;
     // A check item; its tick is the stored choice, set by the main window.
     QAction* mnuAskAfterScan = nullptr;
     // A check item too: while ticked, the rows follow their servers (LiveList).

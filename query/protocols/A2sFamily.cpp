@@ -2,19 +2,20 @@
 
 #include <optional>
 
+#include "query/protocols/KeptReply.h"
 #include "query/protocols/SourceReply.h"
 #include "query/protocols/SplitReply.h"
 
 namespace qv {
 namespace {
 
-class A2sExchange : public ServerExchange {
+class A2sExchange : public KeptReply {
 public:
-    explicit A2sExchange(QueryKind kind) : kind_(kind) {}
+    explicit A2sExchange(QueryKind kind) : KeptReply(kind) {}
 
     QByteArray Request() const override {
-        return kind_ == QueryKind::Players ? SourcePlayersRequest(challenge_)
-                                           : SourceInfoRequest(challenge_);
+        return Kind() == QueryKind::Players ? SourcePlayersRequest(challenge_)
+                                            : SourceInfoRequest(challenge_);
     }
 
     ReplyVerdict Take(const QByteArray& datagram) override {
@@ -32,13 +33,10 @@ public:
         switch (packet.verdict) {
             case ReplyVerdict::Answer:
                 // An info reply to a players ask, or the other way round, answers another ask.
-                if (packet.kind != kind_) return ReplyVerdict::Garbage;
-                if (kind_ == QueryKind::Players) {
-                    info_ = ServerInfo{};
-                    info_.playerList = std::move(packet.players);
-                } else {
-                    info_ = std::move(packet.info);
-                }
+                if (packet.kind != Kind()) return ReplyVerdict::Garbage;
+                if (packet.kind == QueryKind::Players)
+                    packet.info.playerList = std::move(packet.players);
+                Keep(std::move(packet.info));
                 return ReplyVerdict::Answer;
             case ReplyVerdict::Challenge:
                 // One challenge round per ask: a second challenge is no answer.
@@ -50,13 +48,9 @@ public:
         }
     }
 
-    const ServerInfo& Info() const override { return info_; }
-
 private:
-    QueryKind kind_;
     std::optional<std::uint32_t> challenge_;
     SplitReply split_;
-    ServerInfo info_;
 };
 
 }  // namespace

@@ -16,6 +16,7 @@ public:
     ReplyVerdict Take(const QByteArray& datagram) override { return reply_.Add(datagram); }
 
     const ServerInfo& Info() const override { return reply_.Info(); }
+    bool HasAnswerSoFar() const override { return reply_.HasAnswerSoFar(); }
 
 private:
     QueryKind kind_;

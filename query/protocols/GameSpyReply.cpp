@@ -127,38 +127,48 @@ ReplyVerdict GameSpyReply::Add(const QByteArray& datagram) {
 }
 
 ReplyVerdict GameSpyReply::Complete() {
-    if (finalNumber_ == 0 || static_cast<int>(numbers_.size()) < finalNumber_) {
+    bool whole = finalNumber_ != 0 && static_cast<int>(numbers_.size()) >= finalNumber_;
+    for (int n = 1; whole && n <= finalNumber_; ++n) whole = numbers_.count(n) != 0;
+    if (!whole) {
+        // Some servers never send \final\: what came in unbroken order from the first packet
+        // may be all there is, and is kept as the answer so far.
+        const bool unbroken = finalNumber_ == 0 && *numbers_.begin() == 1 &&
+                              *numbers_.rbegin() == static_cast<int>(numbers_.size());
+        soFar_ = unbroken && Read();
         return ReplyVerdict::Fragment;
     }
-    for (int n = 1; n <= finalNumber_; ++n) {
-        if (numbers_.count(n) == 0) return ReplyVerdict::Fragment;
-    }
+    soFar_ = false;
+    return Read() ? ReplyVerdict::Answer : ReplyVerdict::Garbage;
+}
+
+bool GameSpyReply::Read() {
     const auto players = Count(fields_.value("numplayers"));
     const auto maxPlayers = Count(fields_.value("maxplayers"));
     std::vector<PlayerInfo> listed = PlayersOf(fields_);
     // A reply that names no player although it counts some does not list its players; one that
     // counts nobody, or names some, does.
     const bool listsPlayers = !listed.empty() || players.value_or(0) == 0;
+    ServerInfo info;
     if (kind_ == QueryKind::Players) {
-        if (!listsPlayers) return ReplyVerdict::Garbage;
-        info_ = ServerInfo{};
-        info_.playerList = std::move(listed);
-        return ReplyVerdict::Answer;
+        if (!listsPlayers) return false;
+        info.playerList = std::move(listed);
+        info_ = std::move(info);
+        return true;
     }
-    if (!fields_.contains("hostname") || !players || !maxPlayers) return ReplyVerdict::Garbage;
-    info_ = ServerInfo{};
-    info_.name = CleanText(fields_.value("hostname"));
-    info_.map = CleanText(fields_.value("mapname"));
-    info_.players = *players;
-    info_.maxPlayers = *maxPlayers;
-    info_.folder = CleanText(fields_.value("gamename"));
-    info_.password = Flag(fields_.value("password"));
-    info_.version = CleanText(fields_.value("gamever"));
+    if (!fields_.contains("hostname") || !players || !maxPlayers) return false;
+    info.name = CleanText(fields_.value("hostname"));
+    info.map = CleanText(fields_.value("mapname"));
+    info.players = *players;
+    info.maxPlayers = *maxPlayers;
+    info.folder = CleanText(fields_.value("gamename"));
+    info.password = Flag(fields_.value("password"));
+    info.version = CleanText(fields_.value("gamever"));
     if (const auto port = Count(fields_.value("hostport")); port && *port >= 1 && *port <= 65535) {
-        info_.gamePort = static_cast<std::uint16_t>(*port);
+        info.gamePort = static_cast<std::uint16_t>(*port);
     }
-    if (listsPlayers) info_.playerList = std::move(listed);
-    return ReplyVerdict::Answer;
+    if (listsPlayers) info.playerList = std::move(listed);
+    info_ = std::move(info);
+    return true;
 }
 
 }  // namespace qv

@@ -4,6 +4,7 @@
 #include <QString>
 #include <cstdint>
 #include <memory>
+#include <optional>
 #include <vector>
 
 #include "query/PortRange.h"
@@ -60,6 +61,13 @@ public:
     // closed it, or the time ran out). Challenge when the ask is to be made again with Request()
     // on a new connection, else why what came is no reply.
     virtual ReplyVerdict StreamEnded() { return ReplyVerdict::Truncated; }
+    // True once what came reads as a reply although the packet that ends it never came (a
+    // GameSpy reply without \final\): at its time-out the ask ends answered with Info() rather
+    // than asking again, since a server that leaves its end out leaves it out every time.
+    virtual bool HasAnswerSoFar() const { return false; }
+    // For an exchange whose answer only names the port of the same host to ask the family's query
+    // on (a game's LAN beacon): that port, once it has answered.
+    virtual std::optional<std::uint16_t> PortToAsk() const { return std::nullopt; }
 };
 
 // A family of game protocols: the servers of every game of a family are asked, read and found on
@@ -85,6 +93,7 @@ public:
     std::uint16_t QueryPortOf(std::uint16_t gamePort) const {
         return static_cast<std::uint16_t>(gamePort + traits_.queryPortOffset);
     }
+    int QueryPortOffset() const { return traits_.queryPortOffset; }
     const QString& JoinUrl() const { return traits_.joinUrl; }
     FamilyTransport Transport() const { return traits_.transport; }
 

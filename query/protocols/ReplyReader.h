@@ -19,6 +19,8 @@ public:
     // A string ended by a zero byte, without it. Fails when no zero byte follows.
     QByteArray String();
     void Skip(qsizetype count);
+    // Fails the reader: what it read makes no field of the layout.
+    void Fail() { ok_ = false; }
 
     bool Ok() const { return ok_; }
     qsizetype Remaining() const { return ok_ ? bytes_.size() - at_ : 0; }

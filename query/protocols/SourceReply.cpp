@@ -25,8 +25,13 @@ constexpr std::uint8_t ChallengeType = 'A';
 constexpr std::uint8_t HalfLifeEngineProtocol = 48;
 // The challenge of a first A2S_PLAYER ask, which asks the server for its own.
 constexpr std::uint32_t NoChallenge = 0xFFFFFFFF;
-// The extra data's flag for the game port, which comes first of its fields.
-constexpr std::uint8_t ExtraDataGamePort = 0x80;
+// The extra data's flags, in the order their fields come: the game port, the server's Steam id,
+// SourceTV's port and name, the keywords, and the 64-bit game id whose low 24 bits are the app id.
+struct ExtraDataFlags {
+    std::uint8_t gamePort, steamId, sourceTv, keywords, gameId;
+};
+constexpr ExtraDataFlags ExtraData{0x80, 0x10, 0x40, 0x20, 0x01};
+constexpr std::uint32_t AppIdBits = 0xFFFFFF;
 // The Ship's app id: its info reply has three bytes of its own after VAC.
 constexpr int TheShipAppId = 2400;
 // A time connected beyond a year is no clock's reading.
@@ -43,17 +48,31 @@ void PutLong(QByteArray& out, std::uint32_t value) {
     for (int i = 0; i < 4; ++i) out += static_cast<char>((value >> (8 * i)) & 0xFF);
 }
 
+// The strings both info layouts hold after their first field: the name, the map and the folder,
+// then the game's description, which is not shown.
+struct InfoNames {
+    QByteArray name;
+    QByteArray map;
+    QByteArray folder;
+};
+
+InfoNames ReadInfoNames(ReplyReader& in) {
+    // A braced list reads its elements in order.
+    InfoNames names{in.String(), in.String(), in.String()};
+    in.String();  // game description
+    return names;
+}
+
 // The answer an info reply of either layout makes, its strings cleaned for output.
-SourcePacket Answer(const QByteArray& name, const QByteArray& map, const QByteArray& folder,
-                    int players, int maxPlayers, std::optional<int> bots, std::optional<int> appId,
-                    ReplyEngine engine) {
+SourcePacket Answer(const InfoNames& names, int players, int maxPlayers, std::optional<int> bots,
+                    std::optional<int> appId, ReplyEngine engine) {
     SourcePacket packet = Verdict(ReplyVerdict::Answer);
-    packet.info.name = CleanText(name);
-    packet.info.map = CleanText(map);
+    packet.info.name = CleanText(names.name);
+    packet.info.map = CleanText(names.map);
     packet.info.players = players;
     packet.info.maxPlayers = maxPlayers;
     packet.info.bots = bots;
-    packet.info.folder = CleanText(folder);
+    packet.info.folder = CleanText(names.folder);
     packet.info.appId = appId;
     packet.info.engine = engine;
     return packet;
@@ -95,25 +114,40 @@ void ReadInfoTail(ReplyReader& in, ServerInfo& info) {
     if (!in.Ok()) return;
     info.version = CleanText(version);
     const std::uint8_t extraData = in.Byte();
-    if (!in.Ok() || (extraData & ExtraDataGamePort) == 0) return;
-    const std::uint16_t gamePort = in.Short();
-    if (in.Ok() && gamePort != 0) info.gamePort = gamePort;
+    if (!in.Ok()) return;
+    if ((extraData & ExtraData.gamePort) != 0) {
+        // Unsigned: a port above 32767 is still a port.
+        const std::uint16_t gamePort = in.Short();
+        if (in.Ok() && gamePort != 0) info.gamePort = gamePort;
+    }
+    if ((extraData & ExtraData.steamId) != 0) in.Skip(8);
+    if ((extraData & ExtraData.sourceTv) != 0) {
+        in.Short();
+        in.String();
+    }
+    if ((extraData & ExtraData.keywords) != 0) in.String();
+    if ((extraData & ExtraData.gameId) == 0) return;
+    // Most of Steam's newer games say app id 0 in the short field, which has room for none of
+    // theirs: the game id says it then.
+    const std::uint32_t gameIdLow = in.Long();
+    in.Long();
+    const auto appId = static_cast<int>(gameIdLow & AppIdBits);
+    if (in.Ok() && !info.appId && appId != 0) info.appId = appId;
 }
 
 SourcePacket InfoReply(ReplyReader& in) {
     const std::uint8_t protocol = in.Byte();
-    const QByteArray name = in.String();
-    const QByteArray map = in.String();
-    const QByteArray folder = in.String();
-    in.String();  // game description
-    const int appId = in.Short();
+    const InfoNames names = ReadInfoNames(in);
+    const int shortAppId = in.Short();
     const int players = in.Byte();
     const int maxPlayers = in.Byte();
     const int bots = in.Byte();
     // A reply that ends after the bots is still whole for this program: what follows only adds.
     if (!in.Ok()) return Verdict(ReplyVerdict::Truncated);
+    // App id 0 is no app's: the extra data's game id may say it.
+    const std::optional<int> appId = shortAppId != 0 ? std::optional(shortAppId) : std::nullopt;
     SourcePacket packet =
-        Answer(name, map, folder, players, maxPlayers, bots, appId,
+        Answer(names, players, maxPlayers, bots, appId,
                protocol == HalfLifeEngineProtocol ? ReplyEngine::HalfLife : ReplyEngine::Source);
     ReadInfoTail(in, packet.info);
     return packet;
@@ -121,10 +155,7 @@ SourcePacket InfoReply(ReplyReader& in) {
 
 SourcePacket OlderInfoReply(ReplyReader& in) {
     in.String();  // the server's own address and port, as text
-    const QByteArray name = in.String();
-    const QByteArray map = in.String();
-    const QByteArray folder = in.String();
-    in.String();  // game description
+    const InfoNames names = ReadInfoNames(in);
     const int players = in.Byte();
     const int maxPlayers = in.Byte();
     in.Byte();  // protocol version
@@ -148,7 +179,7 @@ SourcePacket OlderInfoReply(ReplyReader& in) {
     std::optional<int> bots;
     if (in.Remaining() > 0) bots = in.Byte();
     SourcePacket packet =
-        Answer(name, map, folder, players, maxPlayers, bots, std::nullopt, ReplyEngine::HalfLife);
+        Answer(names, players, maxPlayers, bots, std::nullopt, ReplyEngine::HalfLife);
     packet.info.type = TypeOf(type);
     packet.info.os = OsOf(environment);
     packet.info.password = Flag(visibility);

@@ -15,7 +15,9 @@ namespace qv {
 // one-packet reply is one of four things:
 //   'I' (0x49)  the info reply: protocol, name, map, folder, game, app id, players, max players,
 //               bots, then server type, environment, visibility, VAC, version and the extra data
-//               (its flag byte, then the game port first when the flag's bit 0x80 is set);
+//               (its flag byte, then by its bits the game port, the Steam id, SourceTV's port
+//               and name, the keywords and the game id, whose low 24 bits are the app id of a
+//               game whose short app id is 0);
 //   'm' (0x6D)  the older engine's info reply: server address, name, map, folder, game, players,
 //               max players, protocol, server type, environment, visibility, mod flag (with the
 //               mod's fields after it when set), VAC, bots (left out by some older servers and

@@ -1,6 +1,7 @@
 """Game servers' status queries on loopback: UDP sockets that answer A2S_INFO (the Source engine's
-query, on the game port) or GameSpy's \\status\\ (Battlefield 1942's, on its own query port) the
-way real servers lay out their replies, or that only count what reaches them. Given a roster of
+query, on the game port), GameSpy's \\status\\ (Battlefield 1942's, on its own query port) or the
+Quake III engine's getstatus the way real servers lay out their replies, or that only count what
+reaches them. Given a roster of
 players, they answer the players asks too: A2S_PLAYER with its challenge (the list split over
 several packets if asked), and GameSpy's \\players\\, whose players the status reply carries as
 well. One thread serves them all; every datagram received is counted per socket, so a test can
@@ -13,6 +14,7 @@ import threading
 import session
 
 SOURCE_INFO_REQUEST = b"\xff\xff\xff\xffTSource Engine Query\x00"
+QUAKE_STATUS_REQUEST = b"\xff\xff\xff\xffgetstatus"
 SOURCE_PLAYERS_REQUEST = b"\xff\xff\xff\xffU"
 GAMESPY_STATUS_REQUEST = b"\\status\\"
 GAMESPY_PLAYERS_REQUEST = b"\\players\\"
@@ -33,11 +35,11 @@ def string(text):
     return text.encode() + b"\x00"
 
 
-def source_info(name, players, max_players, password=False):
+def source_info(name, players, max_players, password=False, folder="cstrike", app_id=240):
     """A2S_INFO's reply, type 'I', as a Source server sends it: a dedicated Linux server with VAC,
-    version 1.0.0.71."""
+    version 1.0.0.71, of Counter-Strike: Source unless `folder` and `app_id` name another game."""
     return (b"\xff\xff\xff\xffI" + bytes([17]) + string(name) + string("de_dust2")
-            + string("cstrike") + string("Counter-Strike: Source") + struct.pack("<H", 240)
+            + string(folder) + string("Counter-Strike: Source") + struct.pack("<H", app_id)
             + bytes([players, max_players, 0]) + b"dl" + bytes([1 if password else 0, 1])
             + string("1.0.0.71"))
 
@@ -107,10 +109,10 @@ class QueryServers(session.LoopbackSockets):
         self._counts = {}
 
     def source(self, address, port, name, players, max_players, roster=None, split_players=1,
-               password=False):
+               password=False, folder="cstrike", app_id=240):
         """A Source server. With a roster, a list of (name, score, seconds), it answers A2S_PLAYER
         too: a challenge to the first ask, then the list in `split_players` packets."""
-        info = source_info(name, players, max_players, password)
+        info = source_info(name, players, max_players, password, folder, app_id)
         listed = split(source_players(roster or []), split_players) if split_players > 1 \
             else [source_players(roster or [])]
         challenged = SOURCE_PLAYERS_REQUEST + struct.pack("<L", SOURCE_CHALLENGE)
@@ -145,6 +147,16 @@ class QueryServers(session.LoopbackSockets):
                 return [gamespy_players(roster)]
             return None
         self._add(address, port, answer)
+
+    def quake(self, address, port, name, max_players, roster):
+        """A Quake III Arena server: getstatus's reply, its settings line and a line for each
+        (name, score, seconds) of the roster, the name in colours as players pick them."""
+        settings = "\\sv_hostname\\^1%s\\mapname\\q3dm17\\gamename\\baseq3\\sv_maxclients\\%d" % (
+            name, max_players)
+        lines = "".join('%d 40 "^4%s"\n' % (score, player) for player, score, _ in roster)
+        reply = b"\xff\xff\xff\xffstatusResponse\n" + (settings + "\n" + lines).encode()
+        self._add(address, port, lambda request: [reply] if request == QUAKE_STATUS_REQUEST
+                  else None)
 
     def silent(self, address, port):
         """Counts what arrives and never answers; returns the port (a free one for 0). Address

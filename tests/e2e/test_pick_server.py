@@ -114,10 +114,10 @@ class PickServer(unittest.TestCase):
 
     def test_2_show_players_lists_them_by_score(self):
         window = self.window
-        # From the keyboard: the menu's first item is lit, and "Show players" is four down.
+        # From the keyboard: the menu's first item is lit, and "Show players" is five down.
         window.click(self.cell(0))
         window.open_menu("Menu")
-        SESSION.xdotool("key", "Down", "Down", "Down", "Down", "Return")
+        SESSION.xdotool("key", "Down", "Down", "Down", "Down", "Down", "Return")
         players = session.wait_until(lambda: players_window(window, "Pick me"), 10)
         self.assertIsNotNone(players, "no players window titled with the server's name")
         listed = session.wait_until(lambda: player_rows(players) or None, QUERY_WAIT)

@@ -173,8 +173,9 @@ class ListMenu(unittest.TestCase):
                 self.assertEqual(
                     [item.name for item in menu if item.getRoleName() == "menu item"],
                     ["Ask servers for names and players",
-                     "Find servers that answer only their query", "Ask after every scan",
-                     "Keep the list current", "Show players", "Join server", "Copy address", "Copy list"])
+                     "Find servers that answer only their query", "Find every game's servers",
+                     "Ask after every scan", "Keep the list current",
+                     "Show players", "Join server", "Copy address", "Copy list"])
                 self.assertTrue(ui.is_enabled(ui.menu_item(menu, "Copy address")))
                 SESSION.xdotool("key", "Escape")
                 time.sleep(0.2)
@@ -249,6 +250,41 @@ class FindOnTheLan(unittest.TestCase):
         # Listed from the broadcast, long before the sweep could have come round to it.
         self.assertLess(asked_by_then, 65534 // 2)
         window.click_button("Cancel")
+
+
+class FindEveryGame(unittest.TestCase):
+    def test_every_games_servers_are_listed_under_their_own_names(self):
+        """A Quake III Arena server and a Team Fortress 2 server on loopback, on their games' own
+        ports: no check box names them, and "Find every game's servers" lists each under its own
+        game, with Show players and Join as its game allows."""
+        net = "127.0.%d." % session.quiet_third_octet()
+        servers = fakeservers.QueryServers()
+        self.addCleanup(servers.close)
+        servers.quake(net + "5", 27960, "Arena", 12, [("Doom", 8, 0), ("Visor", 3, 0)])
+        servers.source(net + "3", 27015, "Fortress", 2, 24, roster=[("Heavy", 30, 9.0)],
+                       folder="tf", app_id=440)
+        SESSION.start_program()
+        self.addCleanup(stop_program)
+        window = ui.MainWindow(SESSION)
+        window.set_range(net + "1", net + "10", typed=False)
+
+        window.choose(window.open_menu("click"), "Find every game's servers")
+        expected = {(net + "5", "Quake III Arena", "Arena", "2/12"),
+                    (net + "3", "Team Fortress 2", "Fortress", "2/24")}
+
+        def listed():
+            return {(r[3], r[1].split("|")[0], r[0], r[2]) for r in window.rows()}
+        self.assertTrue(session.wait_until(lambda: listed() == expected, QUERY_WAIT),
+                        window.rows())
+        rows = window.rows()
+        for index, (name, kind, _, _) in enumerate(rows):
+            # Steam joins any of its games; Quake III has no standard link.
+            menu = window.open_menu("click", row=index)
+            self.assertEqual(ui.is_enabled(ui.menu_item(menu, "Join server")),
+                             kind.startswith("Team Fortress 2|"), name)
+            self.assertTrue(ui.is_enabled(ui.menu_item(menu, "Show players")), name)
+            SESSION.xdotool("key", "Escape")
+            time.sleep(0.2)
 
 
 class CancelDuringSweep(unittest.TestCase):

@@ -8,6 +8,7 @@
 #include <QSet>
 
 #include "headless/EventWriter.h"
+#include "headless/GameList.h"
 #include "headless/ResultWriter.h"
 #include "headless/StatusQueries.h"
 #include "platform/ReportList.h"
@@ -101,6 +102,22 @@ TEST(Docs, NameEveryJsonKeyAndEveryGame) {
                 << name << " misses the game or folder " << game.toStdString();
         }
     }
+}
+
+// The README's list of games is what --list-games prints, line for line: a game added to the
+// catalogue is a game the README lists, with the same ports and names.
+TEST(Docs, TheReadmesListOfGamesIsWhatListGamesPrints) {
+    const QString readme = Source("README.md");
+    const QString command = QStringLiteral("    $ quorvalinth-scan --list-games\n");
+    const qsizetype at = readme.indexOf(command);
+    ASSERT_GE(at, 0) << "the README shows no --list-games";
+    QString listed;
+    for (const QString& line : readme.mid(at + command.size()).split(QLatin1Char('\n'))) {
+        if (line.isEmpty()) break;
+        ASSERT_TRUE(line.startsWith(QStringLiteral("    "))) << line.toStdString();
+        listed += line.mid(4) + QLatin1Char('\n');
+    }
+    EXPECT_EQ(listed.toStdString(), GameListText().toStdString());
 }
 
 }  // namespace

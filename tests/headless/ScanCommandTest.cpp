@@ -210,10 +210,10 @@ TEST(ResultWriter, TableAndJsonAsWholeTexts) {
               "[\n"
               "  {\"Name\": \"..\", \"Type\": \"Counter Strike|5230177\", \"Players\": \"..\", "
               "\"IP\": \"192.168.3.17\", \"game\": \"Counter Strike\", \"port\": 27015, "
-              "\"ip\": \"192.168.3.17\"},\n"
+              "\"ip\": \"192.168.3.17\", \"family\": \"Valve A2S\"},\n"
               "  {\"Name\": \"..\", \"Type\": \"Half-Life \u00B2|-12\", \"Players\": \"..\", "
               "\"IP\": \"10.0.0.1\", \"game\": \"Half-Life \u00B2\", \"port\": 27015, "
-              "\"ip\": \"10.0.0.1\"}\n"
+              "\"ip\": \"10.0.0.1\", \"family\": \"Valve A2S\"}\n"
               "]\n");
     EXPECT_EQ(ResultWriter(ReportList(), forms).Json(), "[]\n");
 }
@@ -247,20 +247,22 @@ TEST(ResultWriter, JsonOfAwkwardNamesAndQueryFieldsAsAWholeText) {
               "ber \xF0\x9F\x98\x80 "
               "\xEF\xBF\xBD!\", \"Type\": \"Battlefield 1942|3\", \"Players\": \"..\", "
               "\"IP\": \"10.0.0.7\", \"game\": \"Battlefield 1942\", \"port\": 14567, "
-              "\"ip\": \"10.0.0.7\", \"name\": \"Wake \\\"Island\\\"\", \"map\": \"wake\", "
+              "\"ip\": \"10.0.0.7\", \"family\": \"GameSpy\", \"name\": \"Wake \\\"Island\\\"\", "
+              "\"map\": \"wake\", "
               "\"players\": 4, \"max_players\": 64, \"bots\": 2, \"query\": \"answered\", "
               "\"query_port\": 23000, \"reply_game\": \"Battlefield 1942\", \"ping_ms\": 3, "
               "\"password\": false, \"vac\": null, \"version\": \"v1.61\", \"dedicated\": null, "
               "\"os\": null},\n"
               "  {\"Name\": \"..\", \"Type\": \"Half-Life|4\", \"Players\": \"..\", "
               "\"IP\": \"10.0.0.8\", \"game\": \"Half-Life\", \"port\": 6003, "
-              "\"ip\": \"10.0.0.8\", \"name\": null, \"map\": null, \"players\": null, "
+              "\"ip\": \"10.0.0.8\", \"family\": \"Valve A2S\", \"name\": null, \"map\": null, "
+              "\"players\": null, "
               "\"max_players\": null, \"bots\": null, \"query\": \"no answer\", "
               "\"query_port\": 6003, \"reply_game\": null, \"ping_ms\": null, \"password\": null, "
               "\"vac\": null, \"version\": null, \"dedicated\": null, \"os\": null},\n"
               "  {\"Name\": \"\xEF\xBF\xBD\xEF\xBF\xBD\", \"Type\": \"Half-Life|4\", "
               "\"Players\": \"..\", \"IP\": \"10.0.0.9\", \"game\": \"Half-Life\", "
-              "\"port\": 6003, \"ip\": \"10.0.0.9\"}\n"
+              "\"port\": 6003, \"ip\": \"10.0.0.9\", \"family\": \"Valve A2S\"}\n"
               "]\n");
     // Strict readers take it: valid UTF-8, and JSON that reads back to the names.
     QStringDecoder utf8(QStringDecoder::Utf8);

@@ -27,6 +27,21 @@ void PrintTo(const GoodCase& c, std::ostream* os) {
 
 class GoodOptions : public ::testing::TestWithParam<GoodCase> {};
 
+int Row(const char* caption) {
+    return FindGame(caption).value_or(-1);
+}
+
+// Every game of the catalogue on its own port but Counter Strike, then Counter Strike on `port`:
+// what "--game all --game 'Counter Strike=PORT'" chooses.
+std::vector<std::pair<int, QString>> AllButCounterStrikeThenOn(const QString& port) {
+    std::vector<std::pair<int, QString>> games;
+    for (std::size_t g = 1; g < GameCatalogue().size(); ++g) {
+        games.push_back({static_cast<int>(g), GameCatalogue()[g].initialPort});
+    }
+    games.push_back({0, port});
+    return games;
+}
+
 TEST_P(GoodOptions, ParseTo) {
     const GoodCase& c = GetParam();
     const ParsedScanOptions parsed = ParseScanOptions(c.arguments);
@@ -42,37 +57,58 @@ TEST_P(GoodOptions, ParseTo) {
 
 INSTANTIATE_TEST_SUITE_P(
     Table, GoodOptions,
-    ::testing::Values(GoodCase{"DefaultsWithTheTablePort",
-                               {"--game", "Counter Strike"},
-                               {{0, "27015"}},
-                               std::nullopt,
-                               std::nullopt,
-                               5,
-                               OutputFormat::Table},
-                      GoodCase{"EveryOptionBothSpellings",
-                               {"--game", "half-life 2", "--game=Battlefield 1942=14568", "--from",
-                                "10.0.0.1", "--to=10.0.3.20", "--timeout", "9", "--format", "JSON"},
-                               {{3, "27015"}, {1, "14568"}},
-                               std::array<int, 4>{10, 0, 0, 1},
-                               std::array<int, 4>{10, 0, 3, 20},
-                               9,
-                               OutputFormat::Json},
-                      // "Half-Life" must not be taken for "Half-Life ²", nor the other way round.
-                      GoodCase{"HalfLifeIsNotHalfLife2",
-                               {"--game", "HALF-LIFE=006004", "--format", "csv"},
-                               {{2, "6004"}},
-                               std::nullopt,
-                               std::nullopt,
-                               5,
-                               OutputFormat::Csv},
-                      GoodCase{
-                          "SuperscriptCaption",
-                          {"--game", "Half-Life \u00B2", "--from", "0.0.0.0", "--to", "1.0.0.0"},
-                          {{3, "27015"}},
-                          std::array<int, 4>{0, 0, 0, 0},
-                          std::array<int, 4>{1, 0, 0, 0},
-                          5,
-                          OutputFormat::Table}),
+    ::testing::Values(
+        GoodCase{"DefaultsWithTheTablePort",
+                 {"--game", "Counter Strike"},
+                 {{0, "27015"}},
+                 std::nullopt,
+                 std::nullopt,
+                 5,
+                 OutputFormat::Table},
+        GoodCase{"EveryOptionBothSpellings",
+                 {"--game", "half-life 2", "--game=Battlefield 1942=14568", "--from", "10.0.0.1",
+                  "--to=10.0.3.20", "--timeout", "9", "--format", "JSON"},
+                 {{3, "27015"}, {1, "14568"}},
+                 std::array<int, 4>{10, 0, 0, 1},
+                 std::array<int, 4>{10, 0, 3, 20},
+                 9,
+                 OutputFormat::Json},
+        // "Half-Life" must not be taken for "Half-Life ²", nor the other way round.
+        GoodCase{"HalfLifeIsNotHalfLife2",
+                 {"--game", "HALF-LIFE=006004", "--format", "csv"},
+                 {{2, "6004"}},
+                 std::nullopt,
+                 std::nullopt,
+                 5,
+                 OutputFormat::Csv},
+        // Short names in any case, with a port or without.
+        GoodCase{"ShortNames",
+                 {"--game", "tf2", "--game", "COD4=28961", "--game", "ut99"},
+                 {{Row("Team Fortress 2"), "27015"},
+                  {Row("Call of Duty 4"), "28961"},
+                  {Row("Unreal Tournament"), "7777"}},
+                 std::nullopt,
+                 std::nullopt,
+                 5,
+                 OutputFormat::Table},
+        // A game named after "all" takes the port given with its name.
+        GoodCase{"AllThenOneOnAPortOfItsOwn",
+                 {"--game", "all", "--game", "Counter Strike=27016"},
+                 AllButCounterStrikeThenOn("27016"),
+                 std::nullopt,
+                 std::nullopt,
+                 5,
+                 OutputFormat::Table},
+        // A LAN search without a game looks for every game.
+        GoodCase{
+            "LanWithoutAGame", {"--lan"}, {}, std::nullopt, std::nullopt, 5, OutputFormat::Table},
+        GoodCase{"SuperscriptCaption",
+                 {"--game", "Half-Life \u00B2", "--from", "0.0.0.0", "--to", "1.0.0.0"},
+                 {{3, "27015"}},
+                 std::array<int, 4>{0, 0, 0, 0},
+                 std::array<int, 4>{1, 0, 0, 0},
+                 5,
+                 OutputFormat::Table}),
     [](const ::testing::TestParamInfo<GoodCase>& info) { return std::string(info.param.name); });
 
 struct BadCase {
@@ -109,6 +145,9 @@ INSTANTIATE_TEST_SUITE_P(
     Table, BadOptions,
     ::testing::Values(
         BadCase{"NoGame", {"--from", "127.0.0.1"}, "--game"},
+        BadCase{"SweepWithoutAGame", {"--find-by-query", "127.0.0.0/24"}, "--game"},
+        BadCase{"AllTwice", {"--game", "all", "--game", "ALL"}, "--game"},
+        BadCase{"ShortNameTwice", {"--game", "tf2", "--game", "Team Fortress 2"}, "--game"},
         BadCase{"UnknownGame", {"--game", "Quake"}, "--game"},
         BadCase{"PortZero", {"--game", "Counter Strike=0"}, "--game"},
         BadCase{"PortTooLarge", {"--game", "Counter Strike=65536"}, "--game"},
@@ -312,8 +351,8 @@ TEST(HostileArguments, RefusedInOneSafeLine) {
          "'x\\x1b[31mRED\\x1b[0m\\nsecond': not a target: a target has four octets, each N or "
          "N-M from 0 to 255"},
         {{"--game=Quake\x1b]0;title\x07"},
-         "--game: 'Quake\\x1b]0;title\\x07' is not a game of the table (Counter Strike, "
-         "Battlefield 1942, Half-Life, Half-Life 2, bedrock)"},
+         "--game: 'Quake\\x1b]0;title\\x07' is not a game this command knows; --list-games "
+         "lists them"},
         {{"--\x1b[2J"}, "--\\x1b[2J: unknown option"},
         {{"--query", "--query-port", "Battlefield 1942=\r\t"},
          "--query-port: port '\\r\\t' is not a whole number from 1 to 65535, nor two joined "
@@ -397,20 +436,20 @@ TEST(HostileArguments, LargeRangesPassOnlyConfirmed) {
     }
 }
 
-TEST(Help, ListsTheCataloguesGamesAndFitsATerminal) {
+TEST(Help, ListsTheWindowsGamesAndFitsATerminal) {
     const test::CommandResult result = test::RunCommand({"--help"});
     ASSERT_EQ(result.status, 0) << result.err;
     const QString help = QString::fromStdString(result.out);
     // Line breaks may fall anywhere between words.
     const QString words = help.simplified();
-    for (const GameFacts& game : GameCatalogue()) {
-        const QString name = game.commandNames.value(0, game.caption);
-        EXPECT_TRUE(words.contains('"' + name + "\" (" + game.initialPort + ')'))
-            << name.toStdString();
-        if (game.queryPort) {
-            EXPECT_TRUE(words.contains(name + " answers on " + QString::number(*game.queryPort)))
-                << name.toStdString();
-        }
+    // The window's four by name and port; the others would make the help a list of games, which
+    // --list-games is.
+    // The window's four by the names a user types, with their ports.
+    for (const char* named :
+         {"\"Counter Strike\" (27015)", "\"Battlefield 1942\" (14567)", "\"Half-Life\" (6003)",
+          "\"Half-Life 2\" (27015)", "Battlefield 1942 answers on 23000",
+          "any other game --list-games lists"}) {
+        EXPECT_TRUE(words.contains(named)) << named;
     }
     for (const char* heading : {"Usage: quorvalinth-scan", "\nOptions:\n", "\nStatus queries",
                                 "\nExit status: 0 when the scan ran, 2 for a bad option"}) {

@@ -262,6 +262,91 @@ TEST(FindByQuery, EachServerOnceUnderTheGameItsAnswerNames) {
     EXPECT_EQ(rows.at("127.0.30.2")["port"].toInt(), counterStrike.Port());
 }
 
+// A server of each family, each on a port of its own: found by the sweep, listed under its own
+// game with its family, and with --players who is on it, from the status reply where it lists
+// them and from the players ask where it does not.
+TEST(FindByQuery, EveryFamilyWithItsPlayers) {
+    FakeGameServer quake{"127.0.33.1",
+                         [](const QByteArray& request) {
+                             if (!request.endsWith("getstatus")) return std::vector<QByteArray>{};
+                             return std::vector<QByteArray>{test::QuakeStatus(
+                                 "\\sv_hostname\\^1Q3 ^7DM\\mapname\\q3dm6\\gamename\\baseq3"
+                                 "\\sv_maxclients\\12",
+                                 {"8 20 \"^4Doom\"", "3 0 \"Visor\""})};
+                         },
+                         false};
+    FakeGameServer unreal{
+        "127.0.33.2",
+        [](const QByteArray& request) {
+            if (request == QByteArray("\x79\x00\x00\x00\x00", 5)) {
+                return std::vector<QByteArray>{
+                    test::UnrealInfo("Torlan", "ONS-Torlan", "ONSOnslaughtGame", 2, 32, 7777)};
+            }
+            if (request != QByteArray("\x79\x00\x00\x00\x02", 5)) return std::vector<QByteArray>{};
+            return std::vector<QByteArray>{
+                test::UnrealPlayers({{test::UnrealString("Jakob"), 12}}),
+                test::UnrealPlayers({{test::UnrealWideString(QStringLiteral("Z\u00F6e")), 4}})};
+        },
+        false};
+    FakeGameServer tournament{
+        "127.0.33.3",
+        test::AnswerStatus({"\\gamename\\ut\\hostname\\Deck\\hostport\\7777\\mapname"
+                            "\\DM-Deck16][\\numplayers\\1\\maxplayers\\16\\player_0\\Tick"
+                            "\\frags_0\\9\\queryid\\23.1\\final\\"}),
+        false};
+    Fields fortress{"2fort", "ctf_2fort", 1, 24, 0};
+    fortress.folder = "tf";
+    fortress.appId = 440;
+    const QByteArray challenge = test::Challenge(0x7F2);
+    FakeGameServer steam{
+        "127.0.33.4",
+        test::AnswerEach(
+            {test::AnswerInfo({test::SourceInfo(fortress)}),
+             test::AnswerPlayers(challenge, {test::SourcePlayers({{"Heavy", 30, 9.0f}})})}),
+        false};
+    const test::CommandResult result = test::RunCommand(
+        {"127.0.33.1-9", "--find-by-query", "--players", "--query-timeout", "0.3", "--format",
+         "json", "--game", "q3=" + Port(quake.Port()), "--game",
+         "ut2004=" + Port(unreal.Port() - 1), "--game", "ut99", "--query-port",
+         "ut99=" + Port(tournament.Port()), "--game", "tf2=" + Port(steam.Port())});
+    ASSERT_EQ(result.status, 0) << result.err;
+    const auto rows = RowsByAddress(result.out);
+    ASSERT_EQ(rows.size(), 4u) << result.out;
+    const struct {
+        const char* ip;
+        const char* game;
+        const char* family;
+        const char* name;
+        const char* players;
+        QStringList listed;
+    } expected[] = {
+        {"127.0.33.1", "Quake III Arena", "Quake III", "Q3 DM", "2/12", {"Doom", "Visor"}},
+        {"127.0.33.2",
+         "Unreal Tournament 2004",
+         "Unreal Engine 2",
+         "Torlan",
+         "2/32",
+         {"Jakob", "Z\u00F6e"}},
+        {"127.0.33.3", "Unreal Tournament", "GameSpy", "Deck", "1/16", {"Tick"}},
+        {"127.0.33.4", "Team Fortress 2", "Valve A2S", "2fort", "1/24", {"Heavy"}},
+    };
+    for (const auto& e : expected) {
+        const QJsonObject& row = rows.at(e.ip);
+        EXPECT_EQ(row["game"].toString(), e.game) << e.ip;
+        EXPECT_EQ(row["family"].toString(), e.family) << e.ip;
+        EXPECT_EQ(row["Name"].toString(), e.name) << e.ip;
+        EXPECT_EQ(row["Players"].toString(), e.players) << e.ip;
+        QStringList listed;
+        for (const QJsonValue& player : row["players_list"].toArray()) {
+            listed << player.toObject()["name"].toString();
+        }
+        EXPECT_EQ(listed, e.listed) << e.ip << ": " << result.out;
+    }
+    EXPECT_EQ(rows.at("127.0.33.2")["port"].toInt(), 7777) << "the game port its answer names";
+    // The Quake III server answers one status ask, which lists its players too.
+    EXPECT_EQ(quake.Received().size(), 1u);
+}
+
 // --lan asks by broadcast alone: a server bound to every address of the machine hears it on
 // loopback's broadcast address and is listed from the address it answers from, after no more
 // than the broadcast and its one repeat.

@@ -5,6 +5,7 @@
 #include <set>
 
 #include "ReplyLayouts.h"
+#include "query/GameCatalogue.h"
 #include "query/LanTargets.h"
 #include "query/LiveTargets.h"
 #include "query/QueryRun.h"
@@ -12,6 +13,8 @@
 #include "query/TargetList.h"
 #include "query/protocols/A2sFamily.h"
 #include "query/protocols/GameSpyFamily.h"
+#include "query/protocols/QuakeFamily.h"
+#include "query/protocols/UnrealFamily.h"
 
 namespace qv {
 namespace {
@@ -588,6 +591,25 @@ TEST_F(Run, AskWaitsForTheLinkAndEndsWhenNobodyAnswersThere) {
     EXPECT_EQ(socket.SentTo(Host, Port), 1u);
 }
 
+// An ask held back for a place where another family's ask is under way (Quake Live's A2S and the
+// Quake III family share 27960) ends with it when nobody answers at the address: sending it then
+// would only make the link look for the address again, holding its neighbour entry as long.
+TEST_F(Run, AsksHeldForAnAddressNobodyHasEndWithItUnsent) {
+    constexpr std::uint16_t Shared = 27960;
+    targets.Add(Host, Shared, A2s(), 1);
+    targets.Add(Host, Shared, Quake(), 2);
+    socket.resolving = {Host};
+    Start({0, 500, 1});
+    RunFor(2500);
+    EXPECT_EQ(socket.SentTo(Host, Shared), 1u) << "one family at a time at one place";
+    socket.errors.push_back({Host, 0, DeliveryFailure::HostUnreachable});
+    RunToEnd();
+    EXPECT_EQ(outcomes[1].first, QueryOutcome::NoServer);
+    EXPECT_EQ(outcomes[2].first, QueryOutcome::NoServer);
+    EXPECT_EQ(socket.SentTo(Host, Shared), 1u);
+    EXPECT_EQ(run->Counts().noServer, 2);
+}
+
 // One ask, several datagrams of different kinds: the first whole, readable one is the answer,
 // and the rest are late, never a bad answer.
 TEST_F(Run, FirstReadableDatagramOfSeveralIsTheAnswer) {
@@ -637,6 +659,89 @@ TEST_F(Run, LiveRoundAsksEachListedServerAndTakesNewOnesFromTheBroadcast) {
                          {Net | 5, false}, {Net | 5, true}, {Net | 9, false}}));
     EXPECT_EQ(socket.SentTo(Net | 5, Port), 1u);
     EXPECT_EQ(socket.SentTo(Net | 9, Port), 0u);
+}
+
+// A game's LAN beacon is asked like any query, and its answer only names where to ask: each host
+// in the search's reach that answers is asked the game's own query on the port it named, once,
+// and that ask's end is the one reported. A place that answered already is not asked again.
+TEST_F(Run, BeaconAnswersBecomeAsksOfTheGamesQueryWhereTheyPoint) {
+    constexpr std::uint32_t Net = 0x0A090000;  // 10.9.0.0/24, of a fake socket only
+    const Subnet lan{Net, 24, Net | 0xFF};
+    const int unreal = FindGame("Unreal Tournament").value();
+    LanTargets search({{unreal, {7778, 7778}}}, LanReach({lan}, std::nullopt));
+    const QByteArray status =
+        "\\gamename\\ut\\hostname\\Facing Worlds\\numplayers\\2\\maxplayers\\16"
+        "\\queryid\\3.1\\final\\";
+    socket.lan = [&](std::uint16_t port, const QByteArray& request) {
+        std::vector<std::pair<std::uint32_t, QByteArray>> answers;
+        if (request == "REPORTQUERY" && port == 8777) {
+            answers = {{Net | 9, "ut 7790"}, {Net | 10, "ut 7778"}, {0x0A0A0001, "ut 7790"}};
+        }
+        if (request == "\\status\\" && port == 7778) answers = {{Net | 10, status}};
+        return answers;
+    };
+    socket.server = [&](std::uint32_t, std::uint16_t, const QByteArray& request) {
+        return request == "\\status\\" ? std::vector<QByteArray>{status}
+                                       : std::vector<QByteArray>{};
+    };
+    std::vector<QueryTarget> ended;
+    run = std::make_unique<QueryRun>(
+        socket, search, [this] { return now; }, QuerySettings{0, 400, 1});
+    run->onFinished = [&](const QueryTarget& t, QueryOutcome outcome, const ServerInfo& info) {
+        EXPECT_EQ(outcome, QueryOutcome::Answered);
+        EXPECT_EQ(info.name, "Facing Worlds");
+        ended.push_back(t);
+    };
+    RunToEnd();
+
+    ASSERT_EQ(ended.size(), 2u);
+    std::set<std::pair<std::uint32_t, std::uint16_t>> places;
+    for (const QueryTarget& t : ended) {
+        places.insert({t.address, t.port});
+        EXPECT_EQ(t.family, &GameSpy());
+        EXPECT_EQ(t.beacon, nullptr);
+        EXPECT_EQ(t.sought.games, std::vector<int>{unreal});
+    }
+    EXPECT_EQ(places, (std::set<std::pair<std::uint32_t, std::uint16_t>>{{Net | 9, 7790},
+                                                                         {Net | 10, 7778}}));
+    EXPECT_EQ(socket.SentTo(Net | 9, 7790), 1u);
+    EXPECT_EQ(socket.SentTo(Net | 10, 7778), 0u) << "it answered the broadcast already";
+    EXPECT_EQ(socket.SentTo(0x0A0A0001, 7790), 0u) << "outside the search's reach";
+    ASSERT_EQ(socket.broadcasts.size(), 2u * (1 + 10));
+    EXPECT_EQ(socket.broadcasts.back().bytes, "REPORTQUERY");
+}
+
+// A reply that more packets may add to, with nothing that says how many (Unreal Engine 2's
+// player list), is taken once none has come for a moment; one whose end never comes (GameSpy
+// without \final\) at its time-out. Neither is asked again.
+TEST_F(Run, AnswersWithoutAnEndAreTakenAsTheyStand) {
+    constexpr std::uint16_t UnrealPort = 7778;
+    constexpr std::uint16_t GameSpyPort = 23000;
+    targets.Add(Host, UnrealPort, Unreal(), 1, QueryKind::Players);
+    targets.Add(Host, GameSpyPort, GameSpy(), 2);
+    socket.server = [](std::uint32_t, std::uint16_t port, const QByteArray&) {
+        if (port == UnrealPort) {
+            return std::vector<QByteArray>{test::UnrealPlayers({{test::UnrealString("Ann"), 3}}),
+                                           test::UnrealPlayers({{test::UnrealString("Bob"), 5}})};
+        }
+        return std::vector<QByteArray>{
+            "\\hostname\\Wake\\numplayers\\4\\maxplayers\\64"
+            "\\queryid\\12.1"};
+    };
+    Start({0, 1000, 1});
+    const std::int64_t start = now;
+    RunFor(400);
+    EXPECT_EQ(outcomes[1].first, QueryOutcome::Answered);
+    EXPECT_EQ(outcomes[1].second.playerList,
+              (std::vector<PlayerInfo>{{"Ann", 3, std::nullopt}, {"Bob", 5, std::nullopt}}));
+    EXPECT_EQ(outcomes.count(2), 0u) << "taken before its time-out";
+    RunToEnd();
+    EXPECT_EQ(outcomes[2].first, QueryOutcome::Answered);
+    EXPECT_EQ(outcomes[2].second.name, "Wake");
+    EXPECT_GE(now - start, 1000);
+    EXPECT_EQ(socket.SentTo(Host, UnrealPort), 1u);
+    EXPECT_EQ(socket.SentTo(Host, GameSpyPort), 1u);
+    EXPECT_EQ(run->Counts().answered, 2);
 }
 
 }  // namespace

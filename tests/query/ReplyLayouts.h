@@ -22,6 +22,7 @@ struct Fields {
     bool password = false;
     bool vac = true;
     QByteArray folder = "cstrike";  // the game folder, which names the game
+    std::uint16_t appId = 240;      // the Source layout's short app id
 };
 
 // One player of a player list, as the server reports them.
@@ -48,7 +49,8 @@ inline QByteArray SourceInfo(const Fields& f) {
     PutString(out, f.map);
     PutString(out, f.folder);
     PutString(out, "Counter-Strike: Source");
-    out += QByteArray("\xF0\x00", 2);  // app id 240
+    out += static_cast<char>(f.appId & 0xFF);
+    out += static_cast<char>(f.appId >> 8);
     out += static_cast<char>(f.players);
     out += static_cast<char>(f.maxPlayers);
     out += static_cast<char>(f.bots);
@@ -235,6 +237,73 @@ inline QByteArray LegacyKick(const QString& text) {
     for (const QChar c : text) {
         out += static_cast<char>(c.unicode() >> 8);
         out += static_cast<char>(c.unicode() & 0xFF);
+    }
+    return out;
+}
+
+// A status reply of the Quake III engine's games: the settings line of `settings` (each
+// "\\key\\value" already joined), then one line per player as the server writes it.
+inline QByteArray QuakeStatus(const QByteArray& settings, const QList<QByteArray>& players = {}) {
+    QByteArray out("\xFF\xFF\xFF\xFFstatusResponse\n", 19);
+    out += settings + '\n';
+    for (const QByteArray& line : players) out += line + '\n';
+    return out;
+}
+
+// Unreal Engine 2's string: a compact-index length counting the bytes and the final zero (one
+// byte up to 63, two beyond), then the bytes; or, for `wide`, minus the UTF-16LE units.
+inline QByteArray UnrealString(const QByteArray& text) {
+    const qsizetype length = text.size() + 1;
+    QByteArray out;
+    if (length < 64) {
+        out += static_cast<char>(length);
+    } else {
+        out += static_cast<char>(0x40 | (length & 0x3F));
+        out += static_cast<char>(length >> 6);
+    }
+    return out + text + '\0';
+}
+
+inline QByteArray UnrealWideString(const QString& text) {
+    const qsizetype units = text.size() + 1;
+    QByteArray out(1, static_cast<char>(0x80 | units));
+    for (const QChar c : text) {
+        out += static_cast<char>(c.unicode() & 0xFF);
+        out += static_cast<char>(c.unicode() >> 8);
+    }
+    return out + QByteArray(2, '\0');
+}
+
+// Unreal Engine 2's info reply: server id, address, ports, name, map, game type and the counts,
+// then ping, flags and skill as Unreal Tournament 2004 sends them.
+inline QByteArray UnrealInfo(const QByteArray& name, const QByteArray& map,
+                             const QByteArray& gameType, int players, int maxPlayers,
+                             std::uint32_t gamePort = 7777) {
+    QByteArray out("\x80\x00\x00\x00\x00", 5);
+    PutLong(out, 0);
+    out += UnrealString("");
+    PutLong(out, gamePort);
+    PutLong(out, gamePort + 1);
+    out += UnrealString(name) + UnrealString(map) + UnrealString(gameType);
+    PutLong(out, static_cast<std::uint32_t>(players));
+    PutLong(out, static_cast<std::uint32_t>(maxPlayers));
+    PutLong(out, 0);
+    PutLong(out, 0);
+    out += UnrealString("");
+    return out;
+}
+
+// One players packet of Unreal Engine 2: id, name (already laid out as a string), ping, score
+// and stats id of each.
+inline QByteArray UnrealPlayers(const std::vector<std::pair<QByteArray, std::int32_t>>& players) {
+    QByteArray out("\x80\x00\x00\x00\x02", 5);
+    std::uint32_t id = 1;
+    for (const auto& [name, score] : players) {
+        PutLong(out, id++);
+        out += name;
+        PutLong(out, 40);
+        PutLong(out, static_cast<std::uint32_t>(score));
+        PutLong(out, 0x20000000);
     }
     return out;
 }

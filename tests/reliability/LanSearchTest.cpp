@@ -34,13 +34,8 @@ struct Row {
 class LanSearch : public ::testing::Test {
 protected:
     void SetUp() override {
-        const QString why = test::NetLab::Unavailable();
-        if (!why.isEmpty()) GTEST_SKIP() << why.toStdString();
-        lab = std::make_unique<LanLab>();
-        ASSERT_TRUE(lab->ok()) << lab->error().toStdString();
-        for (const char* host : {"10.233.0.10", "10.233.0.20", "10.233.0.30", "10.233.0.40"}) {
-            ASSERT_TRUE(lab->AddHost(host)) << lab->error().toStdString();
-        }
+        MakeLab({"10.233.0.10", "10.233.0.20", "10.233.0.30", "10.233.0.40"});
+        if (!lab) return;
         // A server box with two Counter Strike servers, a Half-Life 2 Deathmatch server and a
         // Battlefield 1942 server, each bound to every address of its host; and a Counter Strike
         // server started for its own address only.
@@ -50,6 +45,19 @@ protected:
         Serve("10.233.0.30", "0.0.0.0", 23000,
               test::AnswerStatus(test::GameSpyStatus({"Wake", "wake", 4, 64, 0})));
         Serve("10.233.0.40", "10.233.0.40", 27015, Source("Bound", "cstrike"));
+    }
+
+    // The bridge with a host for each address; none, the test skipped or failed, when the
+    // machine gives no namespaces or the lab cannot be made.
+    void MakeLab(std::initializer_list<const char*> hosts) {
+        const QString why = test::NetLab::Unavailable();
+        if (!why.isEmpty()) GTEST_SKIP() << why.toStdString();
+        auto made = std::make_unique<LanLab>();
+        ASSERT_TRUE(made->ok()) << made->error().toStdString();
+        for (const char* host : hosts) {
+            ASSERT_TRUE(made->AddHost(host)) << made->error().toStdString();
+        }
+        lab = std::move(made);
     }
 
     void TearDown() override {
@@ -76,9 +84,7 @@ protected:
         scan.start(QStringLiteral("ip"),
                    QStringList{QStringLiteral("netns"), QStringLiteral("exec"), lab->ScannerName(),
                                QStringLiteral(QV_SCAN_COMMAND)} +
-                       arguments +
-                       QStringList{"--game", "Counter Strike", "--game", "Half-Life 2", "--game",
-                                   "Battlefield 1942", "--format", "json"});
+                       arguments + games + QStringList{"--format", "json"});
         EXPECT_TRUE(scan.waitForFinished(120000));
         EXPECT_EQ(scan.exitCode(), 0) << scan.readAllStandardError().toStdString();
         std::map<QString, Row> rows;
@@ -96,6 +102,8 @@ protected:
 
     std::unique_ptr<LanLab> lab;
     std::vector<std::unique_ptr<FakeGameServer>> servers;
+    QStringList games{"--game",      "Counter Strike", "--game",
+                      "Half-Life 2", "--game",         "Battlefield 1942"};
 };
 
 TEST_F(LanSearch, TheSweepFindsEveryServerOnceUnderItsOwnGame) {
@@ -125,6 +133,71 @@ TEST_F(LanSearch, LanListsTheServersThatHearTheBroadcast) {
         EXPECT_EQ(rows.count(key), 1u) << key;
     }
     EXPECT_EQ(rows.count("10.233.0.40:27015"), 0u) << "bound to its own address, it never hears";
+}
+
+FakeGameServer::Respond AnswerQuake(const QByteArray& name, const QByteArray& gamename) {
+    const QByteArray status = test::QuakeStatus(
+        "\\sv_hostname\\" + name + "\\mapname\\m\\gamename\\" + gamename + "\\sv_maxclients\\8");
+    return [status](const QByteArray& request) {
+        return request.endsWith("getstatus") ? std::vector<QByteArray>{status}
+                                             : std::vector<QByteArray>{};
+    };
+}
+
+// One server of each family on a host of its own, each where that family's LAN list looks: a
+// Team Fortress 2 server on the second port of the Steam block, a Quake III server on the second
+// of its block, a Call of Duty 4 server on its base port, an Unreal Tournament server whose query
+// port is off its default and known only to its beacon, and an Unreal Tournament 2004 server.
+class LanFamilies : public LanSearch {
+protected:
+    void SetUp() override {
+        MakeLab({"10.233.0.11", "10.233.0.12", "10.233.0.13", "10.233.0.14", "10.233.0.15"});
+        if (!lab) return;
+        test::Fields fortress{"Fortress", "ctf_2fort", 2, 24, 0};
+        fortress.folder = "tf";
+        fortress.appId = 440;
+        Serve("10.233.0.11", "0.0.0.0", 27016, test::AnswerInfo({test::SourceInfo(fortress)}));
+        Serve("10.233.0.12", "0.0.0.0", 27961, AnswerQuake("Arena", "baseq3"));
+        Serve("10.233.0.13", "0.0.0.0", 28960, AnswerQuake("Crash", "Call of Duty 4"));
+        Serve("10.233.0.14", "0.0.0.0", 7790,
+              test::AnswerStatus({"\\gamename\\ut\\hostname\\Deck\\hostport\\7789\\numplayers"
+                                  "\\0\\maxplayers\\16\\queryid\\1.1\\final\\"}));
+        Serve("10.233.0.14", "0.0.0.0", 8777, [](const QByteArray& request) {
+            return request == "REPORTQUERY" ? std::vector<QByteArray>{"ut 7790"}
+                                            : std::vector<QByteArray>{};
+        });
+        Serve("10.233.0.15", "0.0.0.0", 7778, [](const QByteArray& request) {
+            return request == QByteArray("\x79\x00\x00\x00\x00", 5)
+                       ? std::vector<QByteArray>{test::UnrealInfo("Torlan", "ONS-Torlan",
+                                                                  "ONSOnslaughtGame", 0, 32)}
+                       : std::vector<QByteArray>{};
+        });
+    }
+};
+
+TEST_F(LanFamilies, LanFindsOneServerOfEachFamilyUnderItsOwnGame) {
+    const std::map<QString, Row> expected{
+        {"10.233.0.11:27016", {"Team Fortress 2", 27016, 27016, "Fortress"}},
+        {"10.233.0.12:27961", {"Quake III Arena", 27961, 27961, "Arena"}},
+        {"10.233.0.13:28960", {"Call of Duty 4", 28960, 28960, "Crash"}},
+        {"10.233.0.14:7790", {"Unreal Tournament", 7789, 7790, "Deck"}},
+        {"10.233.0.15:7778", {"Unreal Tournament 2004", 7777, 7778, "Torlan"}},
+    };
+    // The five games named, then every game: the same five, each once.
+    for (const QStringList& named : {QStringList{"--game", "tf2", "--game", "q3", "--game", "cod4",
+                                                 "--game", "ut99", "--game", "ut2004"},
+                                     QStringList{}}) {
+        games = named;
+        const auto rows = Scan({"--lan"});
+        EXPECT_EQ(rows.size(), expected.size()) << named.join(' ').toStdString();
+        for (const auto& [key, row] : expected) {
+            ASSERT_EQ(rows.count(key), 1u) << key.toStdString();
+            const Row& got = rows.at(key);
+            EXPECT_EQ(got.game, row.game) << key.toStdString();
+            EXPECT_EQ(got.port, row.port) << key.toStdString();
+            EXPECT_EQ(got.name, row.name) << key.toStdString();
+        }
+    }
 }
 
 }  // namespace

@@ -77,7 +77,7 @@ python3 "$root/tools/screenshots/xgrab2png.py" "$out/row-tooltip.png" 277 233 60
 # Who plays on the first row's server, from the menu's "Show players".
 at 60 100 3
 sleep 0.5
-xdotool key Down Down Down Down Down Return
+xdotool key Down Down Down Down Down Down Return
 players=$(xdotool search --sync --name "Upstairs dust2" | head -n 1)
 sleep 2
 eval "$(xdotool getwindowgeometry --shell "$players")"
