@@ -8,6 +8,7 @@
 #include "query/AskedGames.h"
 #include "query/GameCatalogue.h"
 #include "query/protocols/QueryFamily.h"
+#include "scanner/IPv4Text.h"
 
 namespace qv {
 namespace {
@@ -41,9 +42,12 @@ QString PortRuns(const std::set<std::uint16_t>& ports) {
 }
 
 // What a LAN search asks for the game: its query port and LAN blocks by broadcast, and its
-// beacon.
+// beacon; or for a game whose servers announce themselves, the group it listens on.
 QString LanDiscovery(int game) {
     const GameFacts& facts = GameAt(game);
+    if (const auto& heard = facts.family->Announcements()) {
+        return QStringLiteral("listen %1:%2").arg(FormatIPv4(heard->group)).arg(heard->port);
+    }
     std::set<std::uint16_t> ports;
     if (const auto asked = AskedGameOf(game, facts.initialPort)) {
         std::vector<PortRange> ranges = asked->lanPorts;
@@ -84,6 +88,8 @@ QString NamedBy(const GameFacts& facts) {
         marks << (*identity.engine == ReplyEngine::HalfLife ? QStringLiteral("first engine")
                                                             : QStringLiteral("Source engine"));
     }
+    // A family of one game: whatever its servers answer is that game.
+    if (marks.isEmpty()) marks << QStringLiteral("any answer");
     return marks.join(QStringLiteral("; "));
 }
 

@@ -18,7 +18,7 @@
 #include "headless/StopSignals.h"
 #include "net/AttachedSubnets.h"
 #include "net/EpollProbeSet.h"
-#include "net/UdpDatagramSocket.h"
+#include "net/QueryNetwork.h"
 #include "platform/ReportList.h"
 #include "query/LanReach.h"
 #include "quorvalinth/Version.h"
@@ -44,10 +44,11 @@ struct Session {
         : options(o),
           err(e),
           clock(c),
-          queryService(forms, listView1, c, [] { return std::make_unique<UdpDatagramSocket>(); }),
+          queryService(forms, listView1, c, &NewQuerySocket),
           meter(e),
           settings(QuerySettingsOf(o)) {
         for (const GameChoice& game : options.games) forms.Tick(game.row, game.port);
+        ConnectToNetwork(queryService, budget);
     }
 
     // The games the queries ask, on the ports the options choose: every game when none is given
@@ -62,6 +63,8 @@ struct Session {
     const TickClock& clock;
     HeadlessForms forms;
     ReportList listView1;
+    // The descriptors of the scan's probes and of the asks' connections together.
+    DescriptorBudget budget;
     StatusQueryService queryService;
     ProgressMeter meter;
     QuerySettings settings;
@@ -78,7 +81,8 @@ using Search = std::function<void()>;
 // set of real sockets: the window's load step, then the options play the user's edits of the
 // boxes.
 struct ScanSetup {
-    explicit ScanSetup(Session& s) : scanner(s.forms, winsock1, s.listView1, s.clock) {
+    explicit ScanSetup(Session& s)
+        : winsock1(nullptr, &s.budget), scanner(s.forms, winsock1, s.listView1, s.clock) {
         s.forms.onBoxChange = [this] { scanner.BuildAddressList(); };
         s.forms.handleProbeEvents = [this] { winsock1.HandleReadiness(); };
         scanner.Load();

@@ -117,6 +117,9 @@ std::vector<BroadcastTarget> BroadcastsOf(const std::vector<Subnet>& subnets,
     std::vector<BroadcastTarget> broadcasts;
     for (const Subnet& subnet : subnets) {
         for (const QueryTarget& ask : asks) {
+            // A connection reaches one host: a stream family's servers are found one by one, or
+            // by what they announce.
+            if (ask.family->Transport() == FamilyTransport::Stream) continue;
             broadcasts.push_back({.subnet = subnet,
                                   .port = ask.port,
                                   .family = ask.family,
@@ -125,6 +128,24 @@ std::vector<BroadcastTarget> BroadcastsOf(const std::vector<Subnet>& subnets,
         }
     }
     return broadcasts;
+}
+
+std::vector<ListenTarget> ListensOf(const std::vector<Subnet>& subnets,
+                                    const std::vector<AskedGame>& games) {
+    std::vector<ListenTarget> listens;
+    if (subnets.empty()) return listens;
+    for (const AskedGame& g : games) {
+        const QueryFamily* family = GameAt(g.game).family;
+        if (!family->Announcements()) continue;
+        auto same = std::find_if(listens.begin(), listens.end(),
+                                 [family](const ListenTarget& l) { return l.family == family; });
+        if (same == listens.end()) {
+            listens.push_back({.subnets = subnets, .family = family, .sought = {{g.game}}});
+        } else {
+            same->sought.games.push_back(g.game);
+        }
+    }
+    return listens;
 }
 
 }  // namespace qv

@@ -49,7 +49,13 @@ bool OnlyWindowGames(const std::vector<AskedGame>& games);
 // LAN beacons of the games that have one.
 std::vector<QueryTarget> AsksAtOnePlace(const std::vector<AskedGame>& games, bool lanPorts);
 
-// Each of `asks` sent to the broadcast address of each subnet.
+// The announcements to listen for in `subnets` while looking for `games`: one listen for each
+// family of them whose servers announce themselves; none without a subnet.
+std::vector<ListenTarget> ListensOf(const std::vector<Subnet>& subnets,
+                                    const std::vector<AskedGame>& games);
+
+// Each of `asks` sent to the broadcast address of each subnet, but a stream family's, which no
+// broadcast reaches.
 std::vector<BroadcastTarget> BroadcastsOf(const std::vector<Subnet>& subnets,
                                           const std::vector<QueryTarget>& asks);
 

@@ -3,6 +3,7 @@
 #include "query/protocols/A2sFamily.h"
 #include "query/protocols/BedrockFamily.h"
 #include "query/protocols/GameSpyFamily.h"
+#include "query/protocols/JavaFamily.h"
 #include "query/protocols/QuakeFamily.h"
 #include "query/protocols/QueryFamily.h"
 #include "query/protocols/UnrealFamily.h"
@@ -324,6 +325,13 @@ std::span<const GameFacts> GameCatalogue() {
          .commandNames = Names({"kf"}),
          .identity = {.names = Names({"KFGameType"})}},
 
+        // Minecraft: Java Edition answers its status over a TCP connection of its own on the port
+        // it accepts players on; a world opened to LAN announces itself by multicast. Every answer
+        // is Minecraft's: none names another game.
+        {.caption = QStringLiteral("Minecraft"),
+         .initialPort = QStringLiteral("25565"),
+         .family = &Java(),
+         .commandNames = Names({"minecraft", "mc"})},
         // Minecraft: Bedrock Edition answers RakNet's ping on the port it accepts players on.
         // Every Bedrock server says edition "MCPE" but Education Edition's, "MCEE", which the
         // ordinary game cannot join: that one is an unnamed Bedrock game.

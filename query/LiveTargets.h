@@ -26,6 +26,7 @@ public:
         return listed_->Issued(address, port);
     }
     std::vector<BroadcastTarget> Broadcasts() const override { return lan_.Broadcasts(); }
+    std::vector<ListenTarget> Listens() const override { return lan_.Listens(); }
     bool Covers(std::uint32_t address) const override { return lan_.Covers(address); }
 
 private:

@@ -29,9 +29,10 @@ enum class QueryPace : std::uint8_t {
     Ceiling,         // the default packets-a-second ceiling
     Rate,            // the rate the user set
     Backoff,         // the kernel's queue was full, and the run is waiting for it to drain
+    Descriptors,     // the next ask needs a connection, and every descriptor allowed is in use
 };
-inline constexpr int QueryPaceCount = 5;
-static_assert(QueryPaceCount == static_cast<int>(QueryPace::Backoff) + 1,
+inline constexpr int QueryPaceCount = 6;
+static_assert(QueryPaceCount == static_cast<int>(QueryPace::Descriptors) + 1,
               "QueryPaceCount counts the values of QueryPace");
 
 // What the datagrams of a run were, and what became of its servers. Datagrams that are not

@@ -17,8 +17,11 @@ QueryRun::QueryRun(DatagramSocket& socket, TargetSource& targets, QueryClock clo
 }
 
 QueryRun::~QueryRun() {
-    // Whatever is still open gives its room back.
-    for (const auto& [key, flight] : flights_) socket_.AskEnded(flight.target.address);
+    // Whatever is still open gives its room back, and its connection.
+    for (auto& [key, flight] : flights_) {
+        socket_.AskEnded(flight.target.address);
+        CloseStream(flight);
+    }
 }
 
 void QueryRun::Pump() {
@@ -29,6 +32,12 @@ void QueryRun::Pump() {
         if (!broadcasts_->Empty()) {
             targetsFrom_ =
                 now + std::min(BroadcastHeadStartMilliseconds, settings_.timeoutMilliseconds);
+        }
+        // The announcements are listened for from the start, for a period of each family's.
+        listens_ = targets_.Listens();
+        for (const ListenTarget& listen : listens_) {
+            listenUntil_ =
+                std::max(listenUntil_, now + listen.family->Announcements()->listenMilliseconds);
         }
     }
     broadcasts_->SendDue(socket_, pace_, counts_, now);
@@ -176,6 +185,12 @@ bool QueryRun::StartNextTarget(std::int64_t now) {
         counts_.Note(QueryPace::NeighbourTable);
         return false;
     }
+    if (next->family->Transport() == FamilyTransport::Stream && streams_ && streams_->Room() <= 0) {
+        // A connection holds a descriptor until it ends: the next ask waits for one to end.
+        waiting_ = std::move(next);
+        counts_.Note(QueryPace::Descriptors);
+        return false;
+    }
     socket_.AskStarted(next->address);
     Flight flight{.target = *next,
                   .exchange = ExchangeOf(*next->family, next->kind, next->beacon),
@@ -187,6 +202,7 @@ bool QueryRun::StartNextTarget(std::int64_t now) {
 
 bool QueryRun::SendRequest(std::uint64_t key, std::int64_t now) {
     Flight& flight = flights_.at(key);
+    if (flight.target.family->Transport() == FamilyTransport::Stream) return OpenStream(key, now);
     const SendStatus status =
         socket_.Send(flight.target.address, flight.target.port, flight.exchange->Request());
     switch (status) {
@@ -251,6 +267,11 @@ void QueryRun::ReadReplies() {
     while (socket_.Receive(&datagram)) Take(datagram);
     DeliveryError error;
     while (socket_.ReceiveError(&error)) TakeError(error);
+    StreamEvent event;
+    while (streams_ && streams_->Receive(&event)) TakeStreamEvent(event);
+    for (AnnouncementSocket* announcements : announcements_) {
+        while (announcements->Receive(&datagram)) TakeAnnouncement(datagram);
+    }
 }
 
 void QueryRun::Take(const Datagram& datagram) {
@@ -271,7 +292,7 @@ void QueryRun::Take(const Datagram& datagram) {
         ++counts_.oversized;
         return;
     }
-    switch (flight.exchange->Take(datagram.bytes)) {
+    switch (const ReplyVerdict verdict = flight.exchange->Take(datagram.bytes)) {
         case ReplyVerdict::Answer:
             NoteRoundTrip(flight, now);
             Finish(key, QueryOutcome::Answered);
@@ -289,16 +310,16 @@ void QueryRun::Take(const Datagram& datagram) {
             return;
         case ReplyVerdict::Fragment:
             return;
-        case ReplyVerdict::Truncated:
-            ++counts_.truncated;
-            return;
-        case ReplyVerdict::Oversized:
-            ++counts_.oversized;
-            return;
-        case ReplyVerdict::Garbage:
-            ++counts_.garbage;
+        default:
+            CountIgnored(verdict);
             return;
     }
+}
+
+void QueryRun::CountIgnored(ReplyVerdict verdict) {
+    ++(verdict == ReplyVerdict::Truncated   ? counts_.truncated
+       : verdict == ReplyVerdict::Oversized ? counts_.oversized
+                                            : counts_.garbage);
 }
 
 void QueryRun::TakeError(const DeliveryError& error) {
@@ -345,6 +366,7 @@ void QueryRun::Discover(QueryTarget target) {
 void QueryRun::Finish(std::uint64_t key, QueryOutcome outcome) {
     const auto it = flights_.find(key);
     if (it == flights_.end()) return;
+    CloseStream(it->second);
     const Flight flight = std::move(it->second);
     flights_.erase(it);
     std::vector<std::uint16_t>& ports = portsAt_[flight.target.address];
@@ -379,6 +401,8 @@ bool QueryRun::Finished() const {
     if (!sourceDone_ || !flights_.empty() || !held_.empty() || waiting_ || !discovered_.empty()) {
         return false;
     }
+    // A world that announces itself may be heard to the end of the listen: nobody asks it.
+    if (Listening(clock_())) return false;
     // Every place the broadcasts' answers could come from has been asked on its own and has had
     // its say: nothing they could still bring is missing.
     if (targets_.AsksEveryCoveredAddress()) return true;
@@ -403,6 +427,7 @@ int QueryRun::MillisecondsUntilDue() const {
     if (broadcasts_) wait = broadcasts_->MillisecondsUntilDue(now, wait);
     if (pace_.BackoffUntil() > now) wait = std::max(wait, pace_.BackoffUntil() - now);
     if (!deadlines_.empty()) wait = std::min(wait, deadlines_.top().at - now);
+    if (Listening(now)) wait = std::min(wait, listenUntil_ - now);
     return static_cast<int>(std::clamp<std::int64_t>(wait, 0, LongestWaitMilliseconds));
 }
 

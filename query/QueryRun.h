@@ -10,10 +10,12 @@
 #include <unordered_set>
 #include <vector>
 
+#include "query/AnnouncementSocket.h"
 #include "query/BroadcastRound.h"
 #include "query/DatagramSocket.h"
 #include "query/QueryPace.h"
 #include "query/ServerInfo.h"
+#include "query/StreamTransport.h"
 #include "query/TargetSource.h"
 #include "query/protocols/QueryFamily.h"
 
@@ -31,9 +33,14 @@ using QueryClock = std::function<std::int64_t()>;
 // A datagram is taken only from the address and port a query in flight was sent to, or from a
 // host that answered one of the source's broadcasts.
 //
+// A family whose servers answer over a connection of their own is asked through the host's stream
+// transport instead, each ask one connection that the transport ends at the time-out; and where
+// the source listens for servers that announce themselves, each announcing server of the
+// addresses it covers is asked once, as the announcement names it.
+//
 // Nothing here blocks, and nothing here listens to the socket: the host calls ReadReplies when the
-// socket says something is waiting, calls Pump, and sleeps at most MillisecondsUntilDue in
-// between, until Finished.
+// socket, the transport or the announcements say something is waiting, calls Pump, and sleeps at
+// most MillisecondsUntilDue in between, until Finished.
 class QueryRun {
 public:
     // The largest datagram any reply of these protocols is made of.
@@ -47,8 +54,14 @@ public:
 
     // Sends what the pace allows now and ends or retries the queries whose time is up.
     void Pump();
-    // Takes every datagram and every delivery error waiting on the socket.
+    // Takes every datagram and every delivery error waiting on the socket, every event of the
+    // stream transport, and every announcement heard.
     void ReadReplies();
+
+    // The connections of the stream families' asks; without it such an ask is never sent.
+    void UseStreams(StreamTransport& streams) { streams_ = &streams; }
+    // Where the source's listens hear their announcements; without one nothing is heard.
+    void ListenOn(AnnouncementSocket& announcements) { announcements_.push_back(&announcements); }
 
     // Asks `target` before any further target of the source, as the pace allows: a place that
     // an answer named rather than one the source holds (a game's LAN beacon names the port its
@@ -96,6 +109,9 @@ private:
         std::int64_t lastSent = -1;
         std::int64_t firstHeard = -1;
         std::optional<int> roundTrip{};
+        // A stream family's ask: its connection now (0 for none open), and whether it connected.
+        StreamId stream = 0;
+        bool connected = false;
     };
     struct Due {
         std::int64_t at;
@@ -111,6 +127,18 @@ private:
     // that waited for room, or the source's next.
     std::optional<QueryTarget> NextTarget();
     void Take(const Datagram& datagram);
+    // What a datagram or a stream's bytes were, when they were no part of a reply.
+    void CountIgnored(ReplyVerdict verdict);
+    // Opens the connection of a stream family's ask with its exchange's request. False when the
+    // descriptors are all in use for now.
+    bool OpenStream(std::uint64_t key, std::int64_t now);
+    void CloseStream(Flight& flight);
+    void TakeStreamEvent(const StreamEvent& event);
+    // A stream's connection ended: ask again, or end the ask.
+    void StreamEnded(std::uint64_t key, Flight& flight, StreamEnd end);
+    // An announcement heard: its server, if the source covers it, is asked once.
+    void TakeAnnouncement(const Datagram& announcement);
+    bool Listening(std::int64_t now) const { return now < listenUntil_; }
     // Makes a flight of an answer to a broadcast; false when no open broadcast asked for it.
     bool TakeBroadcastAnswer(const Datagram& datagram, std::int64_t now);
     void TakeError(const DeliveryError& error);
@@ -154,6 +182,14 @@ private:
     std::optional<QueryTarget> waiting_;
     // Places answers named, asked before the source's next.
     std::deque<QueryTarget> discovered_;
+    StreamTransport* streams_ = nullptr;
+    // The ask each open connection belongs to.
+    std::unordered_map<StreamId, std::uint64_t> streamAsks_;
+    std::vector<AnnouncementSocket*> announcements_;
+    // The source's listens, the places announced so far, and until when the run listens.
+    std::vector<ListenTarget> listens_;
+    std::unordered_set<std::uint64_t> announced_;
+    std::int64_t listenUntil_ = 0;
     std::priority_queue<Due, std::vector<Due>, std::greater<Due>> deadlines_;
     // Made at the first Pump, when the run's clock starts.
     std::optional<BroadcastRound> broadcasts_;

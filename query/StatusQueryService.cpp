@@ -118,6 +118,22 @@ void StatusQueryService::Start(const TargetMaker& makeTargets, const QuerySettin
     run_.queries = std::make_unique<QueryRun>(
         *run_.socket, *run_.targets, [this] { return elapsed_.elapsed(); }, settings);
     const std::uint64_t generation = ++generation_;
+    // Every channel's notice is the service's to install: the run only reads when told to.
+    auto step = [this, generation] {
+        if (generation == generation_) Step();
+    };
+    if (makeStreams_) {
+        run_.streams = makeStreams_();
+        run_.streams->onReadyRead = step;
+        run_.queries->UseStreams(*run_.streams);
+    }
+    if (makeAnnouncements_) {
+        for (const ListenTarget& listen : run_.targets->Listens()) {
+            run_.announcements.push_back(makeAnnouncements_(listen));
+            run_.announcements.back()->onReadyRead = step;
+            run_.queries->ListenOn(*run_.announcements.back());
+        }
+    }
     run_.queries->onFinished = [this, generation](const QueryTarget& target, QueryOutcome outcome,
                                                   const ServerInfo& info) {
         if (generation != generation_) return;
@@ -125,10 +141,7 @@ void StatusQueryService::Start(const TargetMaker& makeTargets, const QuerySettin
             emit RowEnded(row, result);
         }
     };
-    // The socket's notice is the service's to install: the run only reads when told to.
-    run_.socket->onReadyRead = [this, generation] {
-        if (generation == generation_) Step();
-    };
+    run_.socket->onReadyRead = step;
     // The first step comes from the event loop, so the caller can still connect to the signals.
     timer_.start(0);
 }

@@ -9,11 +9,13 @@
 #include <optional>
 #include <vector>
 
+#include "query/AnnouncementSocket.h"
 #include "query/AskedGames.h"
 #include "query/DatagramSocket.h"
 #include "query/FoundRowWriter.h"
 #include "query/QueryRun.h"
 #include "query/ServerInfo.h"
+#include "query/StreamTransport.h"
 #include "scanner/AddressList.h"
 #include "scanner/FoundServerList.h"
 #include "scanner/ScannerForms.h"
@@ -38,10 +40,22 @@ class StatusQueryService : public QObject {
 public:
     // Gives a fresh socket for each run, so that replies to an earlier run never reach a later.
     using SocketMaker = std::function<std::unique_ptr<DatagramSocket>()>;
+    // Gives the connections of a run's stream families' asks; the announcements of a run's listen,
+    // heard in the subnets given.
+    using StreamMaker = std::function<std::unique_ptr<StreamTransport>()>;
+    using AnnouncementMaker =
+        std::function<std::unique_ptr<AnnouncementSocket>(const ListenTarget& listen)>;
 
     StatusQueryService(const ScannerForms& forms, FoundServerList& list, const TickClock& clock,
                        SocketMaker makeSocket, QObject* parent = nullptr);
     ~StatusQueryService() override;
+
+    // Where the runs' stream families' connections and announcements come from. Without them a
+    // stream family's ask is never sent, and nothing is heard of servers that announce themselves.
+    void UseStreams(StreamMaker makeStreams) { makeStreams_ = std::move(makeStreams); }
+    void UseAnnouncements(AnnouncementMaker makeAnnouncements) {
+        makeAnnouncements_ = std::move(makeAnnouncements);
+    }
 
     // Asks the server of every row listed now with its game's query, on the port its game's port
     // box holds (or the one chosen). An answer fills the row's Name and Players; a row without one
@@ -112,10 +126,15 @@ private:
 
     FoundServerList& list_;
     SocketMaker makeSocket_;
+    StreamMaker makeStreams_;
+    AnnouncementMaker makeAnnouncements_;
     FoundRowWriter writer_;
 
+    // The run goes first and the channels it reads last, so that it closes what it has open.
     struct Run {
         std::unique_ptr<DatagramSocket> socket;
+        std::unique_ptr<StreamTransport> streams;
+        std::vector<std::unique_ptr<AnnouncementSocket>> announcements;
         std::unique_ptr<TargetSource> targets;
         std::unique_ptr<QueryRun> queries;
     };

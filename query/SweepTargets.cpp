@@ -14,6 +14,7 @@ SweepTargets::SweepTargets(const AddressList& targets, const std::vector<AskedGa
       perLinkAddress_(AsksAtOnePlace(games, true)) {
     if (games_.empty()) return;
     broadcasts_ = BroadcastsOf(reach_.Subnets(), perLinkAddress_);
+    listens_ = ListensOf(reach_.Subnets(), games);
     // Loopback is no link: its addresses are asked on the games' own ports alone, so a broadcast
     // there may hear from a place the sweep never asks on that port.
     for (const Subnet& subnet : reach_.Subnets()) {

@@ -42,6 +42,7 @@ public:
     std::optional<QueryTarget> Next() override;
     bool Issued(std::uint32_t address, std::uint16_t port) const override;
     std::vector<BroadcastTarget> Broadcasts() const override { return broadcasts_; }
+    std::vector<ListenTarget> Listens() const override { return listens_; }
     bool Covers(std::uint32_t address) const override { return reach_.TakesAnswerFrom(address); }
     bool AsksEveryCoveredAddress() const override { return asksEveryBroadcastPort_; }
 
@@ -54,6 +55,7 @@ private:
     std::function<bool(std::uint32_t)> onTheLink_;
     LanReach reach_;
     std::vector<BroadcastTarget> broadcasts_;
+    std::vector<ListenTarget> listens_;
     // The targets of one address, games on the same port and family merged: elsewhere, and on
     // the link (with the LAN ports).
     std::vector<QueryTarget> perAddress_;

@@ -46,6 +46,14 @@ struct BroadcastTarget {
     const LanBeacon* beacon = nullptr;
 };
 
+// Announcements of one family to listen for in the attached subnets given, each announced server
+// then asked as one of these games.
+struct ListenTarget {
+    std::vector<Subnet> subnets;
+    const QueryFamily* family = nullptr;
+    SoughtGames sought;
+};
+
 inline std::uint64_t EndpointKey(std::uint32_t address, std::uint16_t port) {
     return (static_cast<std::uint64_t>(address) << 16) | port;
 }
@@ -65,6 +73,9 @@ public:
     // that answers is asked on as a target of its own, if it is among the addresses this source
     // covers. Asked once at the start of a run.
     virtual std::vector<BroadcastTarget> Broadcasts() const { return {}; }
+    // Announcements to listen for from the start of a run, each announcing server asked as a
+    // target of its own if it is among the addresses this source covers.
+    virtual std::vector<ListenTarget> Listens() const { return {}; }
     // True when `address` is one of those a broadcast's answers are taken from.
     virtual bool Covers(std::uint32_t) const { return false; }
     // True when every address the broadcasts' answers are taken from is also asked one by one:

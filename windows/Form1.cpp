@@ -15,8 +15,8 @@
 
 #include "assets/Assets.h"
 #include "net/EpollProbeSet.h"
+#include "net/QueryNetwork.h"
 #include "net/SystemTickClock.h"
-#include "net/UdpDatagramSocket.h"
 #include "platform/ReportList.h"
 #include "query/AskedGames.h"
 #include "query/FoundRows.h"
@@ -74,15 +74,17 @@ Form1::Form1(QWidget* parent)
     ui_.AttachListModel(new ShownRows(listItems_, this));
     winsock1_->setObjectName(QStringLiteral("Winsock1(0)"));
     scanner_ = std::make_unique<Scanner>(*this, *winsock1_, *listItems_, *clock_);
-    // The socket is made when a run starts: a window whose user never asks opens none.
-    queries_ = std::make_unique<StatusQueryService>(
-        *this, *listItems_, *clock_, [] { return std::make_unique<UdpDatagramSocket>(); });
-    playerQueries_ = std::make_unique<StatusQueryService>(
-        *this, *listItems_, *clock_, [] { return std::make_unique<UdpDatagramSocket>(); });
+    // The sockets are made when a run starts: a window whose user never asks opens none. The
+    // asks' connections draw on the probes' descriptors.
+    queries_ = std::make_unique<StatusQueryService>(*this, *listItems_, *clock_, &NewQuerySocket);
+    playerQueries_ =
+        std::make_unique<StatusQueryService>(*this, *listItems_, *clock_, &NewQuerySocket);
+    ConnectToNetwork(*queries_, winsock1_->Budget());
+    ConnectToNetwork(*playerQueries_, winsock1_->Budget());
     listMenu_ = new ListMenu(this);
     listMenu_->mnuAskAfterScan->setChecked(ReadAskAfterEveryScan());
-    live_ = new LiveList(
-        *listItems_, *this, *clock_, [] { return std::make_unique<UdpDatagramSocket>(); }, *this);
+    live_ = new LiveList(*listItems_, *this, *clock_, &NewQuerySocket, *this);
+    ConnectToNetwork(live_->Queries(), winsock1_->Budget());
     listMenu_->mnuKeepListCurrent->setChecked(ReadKeepListCurrent());
     live_->SetOn(listMenu_->mnuKeepListCurrent->isChecked());
     ConnectHandlers();

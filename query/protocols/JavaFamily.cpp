@@ -2,6 +2,7 @@
 
 #include "query/protocols/JavaLegacyPing.h"
 #include "query/protocols/JavaStatusReply.h"
+#include "query/protocols/LanAnnouncement.h"
 
 namespace qv {
 namespace {
@@ -59,12 +60,23 @@ private:
     ServerInfo info_{};
 };
 
+// The port a LAN world's announcement names.
+std::optional<std::uint16_t> AnnouncedPort(const QByteArray& announcement) {
+    const auto world = ReadLanAnnouncement(announcement);
+    return world ? std::optional(world->port) : std::nullopt;
+}
+
 }  // namespace
 
 const QueryFamily& Java() {
-    static const FamilyOf<JavaExchange> family({.name = QStringLiteral("Server List Ping"),
-                                                .namedBy = QStringLiteral("version"),
-                                                .transport = FamilyTransport::Stream});
+    static const FamilyOf<JavaExchange> family(
+        {.name = QStringLiteral("Server List Ping"),
+         .namedBy = QStringLiteral("version"),
+         .transport = FamilyTransport::Stream,
+         .announcements = LanAnnouncements{.group = LanAnnouncementGroup,
+                                           .port = LanAnnouncementPort,
+                                           .listenMilliseconds = LanListenMilliseconds,
+                                           .portNamed = &AnnouncedPort}});
     return family;
 }
 

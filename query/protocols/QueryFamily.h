@@ -16,6 +16,18 @@ namespace qv {
 // that carries the request and the whole reply.
 enum class FamilyTransport : std::uint8_t { Datagram, Stream };
 
+// How a family's servers make themselves known on a LAN when nobody asks: they send announcements
+// to a multicast group, and a listener hears each one within a period. An announcement names the
+// port its sender is asked on, at the address it came from.
+struct LanAnnouncements {
+    std::uint32_t group = 0;
+    std::uint16_t port = 0;
+    // How long a search listens: one period of the announcements and a margin.
+    int listenMilliseconds = 0;
+    // The port an announcement names; empty for a datagram that is no announcement.
+    std::optional<std::uint16_t> (*portNamed)(const QByteArray& announcement) = nullptr;
+};
+
 // What sets one family of game protocols apart besides how its exchange reads replies.
 struct FamilyTraits {
     // The family's name as the command's game list and its JSON show it.
@@ -33,8 +45,10 @@ struct FamilyTraits {
     // "address:port"; empty where there is no standard one.
     QString joinUrl{};
     // Whether its servers answer datagrams or only over a connection: a stream family is never
-    // asked with a datagram.
+    // asked with a datagram, nor by broadcast.
     FamilyTransport transport = FamilyTransport::Datagram;
+    // Where its servers announce themselves, for a family whose LAN search listens.
+    std::optional<LanAnnouncements> announcements{};
 };
 
 // One server's exchange in its family's protocol, for its status or for who is playing: what to
@@ -96,6 +110,7 @@ public:
     int QueryPortOffset() const { return traits_.queryPortOffset; }
     const QString& JoinUrl() const { return traits_.joinUrl; }
     FamilyTransport Transport() const { return traits_.transport; }
+    const std::optional<LanAnnouncements>& Announcements() const { return traits_.announcements; }
 
 private:
     FamilyTraits traits_;

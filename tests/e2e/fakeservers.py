@@ -7,6 +7,7 @@ several packets if asked), and GameSpy's \\players\\, whose players the status r
 well. One thread serves them all; every datagram received is counted per socket, so a test can
 tell whether the window sent anything at all."""
 
+import json
 import socket
 import struct
 import threading
@@ -29,6 +30,16 @@ GAMESPY_GAME_PORT = 14567
 # every local address, as a LAN's broadcast reaches every host.
 LOOPBACK_BROADCAST = "127.255.255.255"
 IP_PKTINFO = getattr(socket, "IP_PKTINFO", 8)
+
+
+def varint(value):
+    """A VarInt of Minecraft's Java protocol: seven bits a byte, the low group first."""
+    out = b""
+    while True:
+        byte, value = value & 0x7F, value >> 7
+        out += bytes([byte | (0x80 if value else 0)])
+        if not value:
+            return out
 
 
 def string(text):
@@ -158,6 +169,22 @@ class QueryServers(session.LoopbackSockets):
         self._add(address, port, lambda request: [reply] if request == QUAKE_STATUS_REQUEST
                   else None)
 
+    def minecraft(self, address, port, motd, max_players, names):
+        """A Minecraft: Java Edition server over TCP: each connection's status ask (a handshake
+        and a status request, ending in 01 00) answered with its status JSON, the names as its
+        sample of players, and closed."""
+        assert address.startswith("127."), "fakes stay on loopback"
+        status = json.dumps({"version": {"name": "1.20.4", "protocol": 765},
+                             "players": {"max": max_players, "online": len(names),
+                                         "sample": [{"name": n, "id": "0"} for n in names]},
+                             "description": {"text": motd}}).encode()
+        packet = varint(0) + varint(len(status)) + status
+        listener = socket.socket()
+        listener.setsockopt(socket.SOL_SOCKET, socket.SO_REUSEADDR, 1)
+        listener.bind((address, port))
+        listener.listen(16)
+        self._register(listener, ((address, port), varint(len(packet)) + packet, "tcp"))
+
     def silent(self, address, port):
         """Counts what arrives and never answers; returns the port (a free one for 0). Address
         "0.0.0.0" takes the port on every local address, so that one socket sees a sweep of a
@@ -191,6 +218,26 @@ class QueryServers(session.LoopbackSockets):
         with self._lock:
             return sum(self._counts.values())
 
+    def _answer_connection(self, listener, where, reply):
+        try:
+            connection, _ = listener.accept()
+        except OSError:
+            return
+        with self._lock:
+            self._counts[where] = self._counts.get(where, 0) + 1
+        with connection:
+            connection.settimeout(2)
+            asked = b""
+            try:
+                while not asked.endswith(b"\x01\x00"):
+                    more = connection.recv(512)
+                    if not more:
+                        return
+                    asked += more
+                connection.sendall(reply)
+            except OSError:
+                pass
+
     def _add(self, address, port, answer):
         assert address.startswith("127.") or address == "0.0.0.0", "fakes stay on loopback"
         server = socket.socket(socket.AF_INET, socket.SOCK_DGRAM)
@@ -200,6 +247,9 @@ class QueryServers(session.LoopbackSockets):
 
     def _ready(self, server, data):
         where, answer = data[:2]
+        if len(data) > 2 and data[2] == "tcp":
+            self._answer_connection(server, where, answer)
+            return
         broadcast_only = len(data) > 2
         try:
             request, ancillary, _, sender = server.recvmsg(4096, socket.CMSG_SPACE(12))

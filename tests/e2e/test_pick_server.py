@@ -118,14 +118,14 @@ class PickServer(unittest.TestCase):
         window.click(self.cell(0))
         window.open_menu("Menu")
         SESSION.xdotool("key", "Down", "Down", "Down", "Down", "Down", "Return")
-        players = session.wait_until(lambda: players_window(window, "Pick me"), 10)
+        players = session.wait_until(lambda: ui.players_window(window, "Pick me"), 10)
         self.assertIsNotNone(players, "no players window titled with the server's name")
-        listed = session.wait_until(lambda: player_rows(players) or None, QUERY_WAIT)
+        listed = session.wait_until(lambda: ui.player_rows(players) or None, QUERY_WAIT)
         self.assertEqual(listed, [("Cy", "12", "1:02:05"), ("Bob", "9", "0:07"),
                                   ("Ann", "3", "1:01")])
         SESSION.xdotool("key", "Escape")
         self.assertTrue(session.wait_until(
-            lambda: players_window(window, "Pick me") is None, 10), "Escape left it open")
+            lambda: ui.players_window(window, "Pick me") is None, 10), "Escape left it open")
 
     def test_3_join_by_the_menu_a_double_click_and_enter(self):
         window = self.window
@@ -175,22 +175,6 @@ def pyatspi_tooltips(window):
     import pyatspi
     return pyatspi.findAllDescendants(
         window.app, lambda a: a is not None and a.getRoleName() == "tool tip")
-
-
-def players_window(window, title):
-    for child in window.app:
-        if child is not None and child.name == title and \
-                child.getState().contains(ui.pyatspi.STATE_SHOWING):
-            return child
-    return None
-
-
-def player_rows(players):
-    table = ui.pyatspi.findDescendant(
-        players, lambda a: a is not None and a.name == "Players" and a.getRoleName() in (
-            "tree table", "table", "tree")).queryTable()
-    return [tuple(table.getAccessibleAt(r, c).name for c in range(table.nColumns))
-            for r in range(table.nRows)]
 
 
 def message_text(window):

@@ -254,15 +254,17 @@ class FindOnTheLan(unittest.TestCase):
 
 class FindEveryGame(unittest.TestCase):
     def test_every_games_servers_are_listed_under_their_own_names(self):
-        """A Quake III Arena server and a Team Fortress 2 server on loopback, on their games' own
-        ports: no check box names them, and "Find every game's servers" lists each under its own
-        game, with Show players and Join as its game allows."""
+        """A Quake III Arena server, a Team Fortress 2 server and a Minecraft server (over TCP) on
+        loopback, on their games' own ports: no check box names them, and "Find every game's
+        servers" lists each under its own game, with Show players and Join as its game allows;
+        the Minecraft server's players are the names of its sample."""
         net = "127.0.%d." % session.quiet_third_octet()
         servers = fakeservers.QueryServers()
         self.addCleanup(servers.close)
         servers.quake(net + "5", 27960, "Arena", 12, [("Doom", 8, 0), ("Visor", 3, 0)])
         servers.source(net + "3", 27015, "Fortress", 2, 24, roster=[("Heavy", 30, 9.0)],
                        folder="tf", app_id=440)
+        servers.minecraft(net + "7", 25565, "Block party", 20, ["Alex", "Steve"])
         SESSION.start_program()
         self.addCleanup(stop_program)
         window = ui.MainWindow(SESSION)
@@ -270,7 +272,8 @@ class FindEveryGame(unittest.TestCase):
 
         window.choose(window.open_menu("click"), "Find every game's servers")
         expected = {(net + "5", "Quake III Arena", "Arena", "2/12"),
-                    (net + "3", "Team Fortress 2", "Fortress", "2/24")}
+                    (net + "3", "Team Fortress 2", "Fortress", "2/24"),
+                    (net + "7", "Minecraft", "Block party", "2/20")}
 
         def listed():
             return {(r[3], r[1].split("|")[0], r[0], r[2]) for r in window.rows()}
@@ -278,13 +281,20 @@ class FindEveryGame(unittest.TestCase):
                         window.rows())
         rows = window.rows()
         for index, (name, kind, _, _) in enumerate(rows):
-            # Steam joins any of its games; Quake III has no standard link.
+            # Steam joins any of its games; Quake III and Minecraft have no standard link.
             menu = window.open_menu("click", row=index)
             self.assertEqual(ui.is_enabled(ui.menu_item(menu, "Join server")),
                              kind.startswith("Team Fortress 2|"), name)
             self.assertTrue(ui.is_enabled(ui.menu_item(menu, "Show players")), name)
             SESSION.xdotool("key", "Escape")
             time.sleep(0.2)
+        minecraft = next(i for i, r in enumerate(rows) if r[1].startswith("Minecraft|"))
+        window.choose(window.open_menu("click", row=minecraft), "Show players")
+        players = session.wait_until(lambda: ui.players_window(window, "Block party"), QUERY_WAIT)
+        self.assertIsNotNone(players, "no players window titled with the server's name")
+        self.assertTrue(session.wait_until(
+            lambda: sorted(r[0] for r in ui.player_rows(players)) == ["Alex", "Steve"],
+            QUERY_WAIT), ui.player_rows(players))
 
 
 class CancelDuringSweep(unittest.TestCase):

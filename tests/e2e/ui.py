@@ -316,3 +316,21 @@ class MainWindow:
             return time.monotonic() - last[1] >= hold
         session.wait_until(held, timeout, 0.1)
         return last[0]
+
+
+def players_window(window, title):
+    """The players window titled `title` while it shows, else None."""
+    for child in window.app:
+        if child is not None and child.name == title and \
+                child.getState().contains(pyatspi.STATE_SHOWING):
+            return child
+    return None
+
+
+def player_rows(players):
+    """The players window's rows: name, score and time of each."""
+    table = pyatspi.findDescendant(
+        players, lambda a: a is not None and a.name == "Players" and a.getRoleName() in (
+            "tree table", "table", "tree")).queryTable()
+    return [tuple(table.getAccessibleAt(r, c).name for c in range(table.nColumns))
+            for r in range(table.nRows)]

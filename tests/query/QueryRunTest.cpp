@@ -744,5 +744,89 @@ TEST_F(Run, AnswersWithoutAnEndAreTakenAsTheyStand) {
     EXPECT_EQ(run->Counts().answered, 2);
 }
 
+// Connections as the stream families' asks get them: each place's answer scripted as the events
+// its connection brings, one script for each time it is opened; at most `room` open at once.
+class FakeStreams : public StreamTransport {
+public:
+    using Script = std::vector<StreamEvent>;
+
+    std::int64_t Room() const override { return room - static_cast<std::int64_t>(open.size()); }
+    StreamOpen Open(std::uint32_t address, std::uint16_t port, const QByteArray& request,
+                    const StreamLimits&) override {
+        if (Room() <= 0) return {OpenStatus::NoRoom, 0};
+        const StreamId id = nextId++;
+        open.insert(id);
+        mostOpen = std::max(mostOpen, open.size());
+        requests[address].push_back(request);
+        auto& scripts = answers[EndpointKey(address, port)];
+        const Script script = scripts.empty() ? Script{} : scripts.front();
+        if (!scripts.empty()) scripts.erase(scripts.begin());
+        for (StreamEvent event : script) {
+            event.id = id;
+            waiting.push_back(event);
+        }
+        return {OpenStatus::Opened, id};
+    }
+    void Close(StreamId id) override { open.erase(id); }
+    bool Receive(StreamEvent* event) override {
+        if (waiting.empty()) return false;
+        *event = waiting.front();
+        waiting.pop_front();
+        if (event->kind == StreamEvent::Kind::Ended) open.erase(event->id);
+        return true;
+    }
+    std::int64_t InUse() const override { return static_cast<std::int64_t>(open.size()); }
+
+    std::int64_t room = 1;
+    StreamId nextId = 1;
+    std::set<StreamId> open;
+    std::size_t mostOpen = 0;
+    std::map<std::uint64_t, std::vector<Script>> answers;
+    std::map<std::uint32_t, std::vector<QByteArray>> requests;
+    std::deque<StreamEvent> waiting;
+};
+
+// A stream family's asks go one connection each, within the descriptors allowed: an answer read
+// from the connection, a refusal that says nobody is there, and a server before 1.7 that stays
+// silent on the status ask and is asked again with the legacy ping on a new connection.
+TEST_F(Run, StreamAsksOneConnectionEachWithinTheirRoom) {
+    FakeStreams streams;
+    constexpr std::uint16_t Java = 25565;
+    const StreamEvent connected{.kind = StreamEvent::Kind::Connected};
+    auto bytes = [](const QByteArray& b) {
+        return StreamEvent{.kind = StreamEvent::Kind::Bytes, .bytes = b};
+    };
+    auto ended = [](StreamEnd end) {
+        return StreamEvent{.kind = StreamEvent::Kind::Ended, .end = end};
+    };
+    streams.answers[EndpointKey(Host, Java)] = {
+        {connected, bytes(test::JavaStatusFrame(
+                        R"({"description":"Modern","players":{"max":20,"online":3}})"))}};
+    streams.answers[EndpointKey(Host + 1, Java)] = {{ended(StreamEnd::Refused)}};
+    streams.answers[EndpointKey(Host + 2, Java)] = {
+        {connected, ended(StreamEnd::TimedOut)},
+        {connected,
+         bytes(test::LegacyKick(QStringLiteral("\u00A71") + QChar(0) + "61" + QChar(0) + "1.5.2" +
+                                QChar(0) + "Older" + QChar(0) + "1" + QChar(0) + "10"))}};
+    const int minecraft = FindGame("minecraft").value();
+    for (std::uint32_t i = 0; i < 3; ++i) {
+        targets.Add(Host + i, Java, *GameAt(minecraft).family, static_cast<int>(i) + 1);
+    }
+    Start();
+    run->UseStreams(streams);
+    RunToEnd();
+    EXPECT_EQ(streams.mostOpen, 1u) << "one connection at a time, as the room allowed";
+    EXPECT_TRUE(streams.open.empty()) << "every connection closed";
+    EXPECT_EQ(outcomes[1].first, QueryOutcome::Answered);
+    EXPECT_EQ(outcomes[1].second.name, "Modern");
+    EXPECT_EQ(outcomes[2].first, QueryOutcome::NoServer);
+    ASSERT_EQ(outcomes[3].first, QueryOutcome::Answered);
+    EXPECT_EQ(outcomes[3].second.name, "Older");
+    ASSERT_EQ(streams.requests[Host + 2].size(), 2u);
+    EXPECT_EQ(streams.requests[Host + 2][1], QByteArray("\xFE\x01", 2)) << "the legacy ping";
+    EXPECT_EQ(run->Counts().sent, 4);
+    EXPECT_GT(run->Counts().heldBy[static_cast<int>(QueryPace::Descriptors)], 0);
+}
+
 }  // namespace
 }  // namespace qv

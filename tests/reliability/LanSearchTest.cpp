@@ -1,11 +1,18 @@
+#include <arpa/inet.h>
 #include <gtest/gtest.h>
+#include <netinet/in.h>
+#include <poll.h>
+#include <sys/socket.h>
+#include <unistd.h>
 
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
 #include <QProcess>
+#include <atomic>
 #include <map>
 #include <memory>
+#include <thread>
 #include <vector>
 
 #include "LanLab.h"
@@ -198,6 +205,100 @@ TEST_F(LanFamilies, LanFindsOneServerOfEachFamilyUnderItsOwnGame) {
             EXPECT_EQ(got.name, row.name) << key.toStdString();
         }
     }
+}
+
+// A Minecraft: Java Edition server on a host of its own: it takes connections on its port and
+// answers the status ask of each with `json`, and it announces itself to the LAN the way a world
+// opened to LAN does, more often than the game (every 200 ms) so that a listen hears it early.
+class JavaWorld {
+public:
+    JavaWorld(const QString& ns, const char* address, const QByteArray& json) {
+        test::InNamespace inHost(ns);
+        listener_ = ::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
+        sockaddr_in at{};
+        at.sin_family = AF_INET;
+        inet_pton(AF_INET, address, &at.sin_addr);
+        ::bind(listener_, reinterpret_cast<sockaddr*>(&at), sizeof at);
+        ::listen(listener_, 8);
+        socklen_t length = sizeof at;
+        getsockname(listener_, reinterpret_cast<sockaddr*>(&at), &length);
+        port_ = ntohs(at.sin_port);
+        announcer_ = ::socket(AF_INET, SOCK_DGRAM | SOCK_CLOEXEC, 0);
+        setsockopt(announcer_, IPPROTO_IP, IP_MULTICAST_IF, &at.sin_addr, sizeof at.sin_addr);
+        const QByteArray reply = test::JavaStatusFrame(json);
+        const QByteArray announcement =
+            "[MOTD]Steve - Hilltop[/MOTD][AD]" + QByteArray::number(port_) + "[/AD]";
+        thread_ = std::thread([this, reply, announcement] { Serve(reply, announcement); });
+    }
+    ~JavaWorld() {
+        stop_ = true;
+        thread_.join();
+        ::close(listener_);
+        ::close(announcer_);
+    }
+    std::uint16_t Port() const { return port_; }
+
+private:
+    void Serve(const QByteArray& reply, const QByteArray& announcement) {
+        sockaddr_in group{};
+        group.sin_family = AF_INET;
+        group.sin_port = htons(4445);
+        inet_pton(AF_INET, "224.0.2.60", &group.sin_addr);
+        while (!stop_) {
+            ::sendto(announcer_, announcement.constData(),
+                     static_cast<std::size_t>(announcement.size()), 0,
+                     reinterpret_cast<const sockaddr*>(&group), sizeof group);
+            pollfd wait{listener_, POLLIN, 0};
+            if (::poll(&wait, 1, 200) <= 0) continue;
+            const int client = ::accept4(listener_, nullptr, nullptr, SOCK_CLOEXEC);
+            if (client < 0) continue;
+            // The handshake and the status request end in "01 00"; then the answer, and done.
+            QByteArray asked;
+            char buffer[512];
+            pollfd more{client, POLLIN, 0};
+            while (!asked.endsWith(QByteArray("\x01\x00", 2)) && ::poll(&more, 1, 2000) > 0) {
+                const ssize_t n = ::recv(client, buffer, sizeof buffer, 0);
+                if (n <= 0) break;
+                asked.append(buffer, static_cast<qsizetype>(n));
+            }
+            (void)!::send(client, reply.constData(), static_cast<std::size_t>(reply.size()),
+                          MSG_NOSIGNAL);
+            ::close(client);
+        }
+    }
+
+    int listener_ = -1;
+    int announcer_ = -1;
+    std::uint16_t port_ = 0;
+    std::atomic<bool> stop_{false};
+    std::thread thread_;
+};
+
+// A LAN search for Minecraft hears a world opened to LAN announce itself from another host and
+// asks it over TCP where the announcement says, and finds a Bedrock server by broadcast; each is
+// listed once, under its own game.
+class LanMinecraft : public LanSearch {
+protected:
+    void SetUp() override { MakeLab({"10.233.0.21", "10.233.0.22"}); }
+};
+
+TEST_F(LanMinecraft, LanHearsAWorldAndFindsABedrockServer) {
+    if (!lab) return;
+    JavaWorld world(lab->HostName("10.233.0.21"), "10.233.0.21",
+                    R"({"version":{"name":"1.20.4","protocol":765},)"
+                    R"("players":{"max":8,"online":1,"sample":[{"name":"Steve","id":"0"}]},)"
+                    R"("description":{"text":"Hilltop"}})");
+    Serve("10.233.0.22", "0.0.0.0", 19132,
+          test::AnswerPing(test::BedrockPong("MCPE;Island;390;1.20.1;2;10;7;Island;Survival;1;")));
+    games = {"--game", "minecraft", "--game", "bedrock"};
+    const auto rows = Scan({"--lan"});
+    EXPECT_EQ(rows.size(), 2u);
+    const QString java = QStringLiteral("10.233.0.21:%1").arg(world.Port());
+    ASSERT_EQ(rows.count(java), 1u) << java.toStdString();
+    EXPECT_EQ(rows.at(java).game, "Minecraft");
+    EXPECT_EQ(rows.at(java).name, "Hilltop");
+    ASSERT_EQ(rows.count("10.233.0.22:19132"), 1u);
+    EXPECT_EQ(rows.at("10.233.0.22:19132").game, "Minecraft: Bedrock Edition");
 }
 
 }  // namespace
