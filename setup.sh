@@ -83,7 +83,7 @@ fuzz_briefly() {
     CC=clang CXX=clang++ cmake -S . -B build-fuzz -DCMAKE_BUILD_TYPE=RelWithDebInfo \
         -DQV_SANITIZE=ON -DQV_FUZZ=ON
     cmake --build build-fuzz -j"$(nproc)" --target "${targets[@]}"
-    local passed=0 failed=0
+    local passed=0 failed=0 failing=""
     for t in "${targets[@]}"; do
         mkdir -p "build-fuzz/corpus/$t"
         if (cd build-fuzz &&
@@ -92,9 +92,10 @@ fuzz_briefly() {
             passed=$((passed + 1))
         else
             failed=$((failed + 1))
+            failing+=" $t"
         fi
     done
-    echo "fuzz: $passed passed, $failed failed"
+    echo "fuzz: $passed passed, $failed failed${failing:+ (${failing# })}"
     ((failed == 0))
 }
 

@@ -146,7 +146,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         return 0;
     }
     const qv::ScanOptions& o = parsed.options;
-    Require(o.help || o.version || !o.games.empty());
+    // A LAN search without a game looks for every game it has a way to find on a LAN.
+    Require(o.help || o.version || o.lan || !o.games.empty());
     Require(o.timeoutSeconds >= 1 && o.timeoutSeconds <= 86400);
     for (const qv::GameChoice& g : o.games) {
         Require(g.row >= 0 && g.row < static_cast<int>(qv::GameCatalogue().size()));
