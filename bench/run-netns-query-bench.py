@@ -38,6 +38,10 @@ status query A2S_INFO over UDP, each with a name of its own; none accepts TCP. T
                       for every game, the datagrams a round sends, and the sweep of every game
                       over the /20 beside the larger of its two bounds.
 
+  minecraft           10.237.0.0/20 on a bridge of its own: a Java Edition dedicated server, a
+                      world opened to LAN that announces itself, and a Bedrock server (see
+                      lanminecraft.py): `--lan`, and the sweep of the /20 beside its bound.
+
 ICMP in the /24: a namespace limits the port-unreachables it sends per destination
 (net.ipv4.icmp_ratelimit: one a second after a burst of six) and overall (icmp_msgs_per_sec /
 icmp_msgs_burst: 1000 a second after a burst of about 50). The 254 addresses live in one
@@ -69,7 +73,7 @@ an empty datagram to other ports, so with --port outside those it cannot see the
 scanner's own link it first resolves every address itself (ARP), even with -Pn.
 
   sudo python3 bench/run-netns-query-bench.py --build-dir build [--repeat 3]
-       [--cases routed,onlink,hosts,lan,families] [--ceiling 10000] [--nmap-limit 600] [--no-nmap]
+       [--cases routed,onlink,hosts,lan,families,minecraft] [--ceiling 10000] [--nmap-limit 600] [--no-nmap]
        [--no-qstat] [--port 27015] [--table-wait 120] [--extra-args="--rate 100000"]
 
 Only addresses inside the two namespaces are ever sent to: their one link is the veth pair
@@ -97,6 +101,7 @@ import threading
 import time
 
 import lanfamilies
+import lanminecraft
 from benchsupport import communicate_within, info_reply, namespace_lab_tools, server_name, sh
 
 GAME = "Counter Strike"
@@ -192,6 +197,8 @@ def lan_answer(kind, name, data):
     if kind in ("cstrike", "hl2mp", "bfield1942"):
         return lan_reply(kind, name) if data.startswith(A2S_INFO) or data == b"\\status\\" \
             else None
+    if kind == "bedrock":
+        return lanminecraft.answer(kind, name, data)
     return lanfamilies.answer(kind, name, data)
 
 
@@ -201,8 +208,23 @@ def serve_lan(specs):
     does; ends when stdin closes."""
     signal.signal(signal.SIGINT, signal.SIG_IGN)
     sel = selectors.DefaultSelector()
+    host = None
+    announcing = threading.Event()
+    announcing.set()
+
+    def report(name):
+        print("answered %s %.6f" % (name.replace(" ", "_"), time.monotonic()), flush=True)
+
     for spec in specs:
+        if spec.startswith("@"):
+            host = spec[1:]  # the host's own address, which announcements leave from
+            continue
         bind, port, kind, name = spec.split(":", 3)
+        if kind in ("java", "world", "announce"):
+            world = lanminecraft.start(host, bind, int(port), kind, name, report, announcing)
+            if world:
+                print("world %d" % world, flush=True)
+            continue
         u = socket.socket(socket.AF_INET, socket.SOCK_DGRAM)
         u.bind((bind, int(port)))
         u.setblocking(False)
@@ -212,7 +234,11 @@ def serve_lan(specs):
     while True:
         for key, _ in sel.select():
             if key.data is None:
-                return
+                # "quiet" stops the announcing scripts; the end of the input ends the servers.
+                if sys.stdin.readline().strip() != "quiet":
+                    return
+                announcing.clear()
+                continue
             kind, name = key.data
             try:
                 while True:
@@ -220,8 +246,7 @@ def serve_lan(specs):
                     reply = lan_answer(kind, name, data)
                     if reply is not None:
                         key.fileobj.sendto(reply, peer)
-                        print("answered %s %.6f" % (name.replace(" ", "_"), time.monotonic()),
-                              flush=True)
+                        report(name)
             except OSError:
                 pass
 
@@ -240,6 +265,7 @@ class LanLab:
         self.scanner = "qvq%s%d" % (tag, pid)
         self.namespaces, self.servers = [], []
         self.answers = {}  # server name: when it first answered
+        self.world_port = 0  # the port a world opened to LAN took
         self.lock = threading.Lock()
 
     def build(self):
@@ -259,14 +285,24 @@ class LanLab:
                          h + "addr add %s/%d brd + dev eth0" % (host, LAN_PREFIX),
                          h + "link set eth0 up"]:
                 sh(step)
-            specs = ["%s:%d:%s:%s" % server for server in servers]
+            specs = ["@" + host] + ["%s:%d:%s:%s" % server for server in servers]
             proc = subprocess.Popen(["ip", "netns", "exec", name, sys.executable,
                                      os.path.abspath(__file__), "--serve-lan"] + specs,
                                     stdin=subprocess.PIPE, stdout=subprocess.PIPE, text=True)
             self.servers.append(proc)
-            if proc.stdout.readline().strip() != "ready":
+            line = proc.stdout.readline().strip()
+            if line.startswith("world "):
+                self.world_port = int(line.split()[1])
+                line = proc.stdout.readline().strip()
+            if line != "ready":
                 raise RuntimeError("the LAN servers did not start")
             threading.Thread(target=self.read_answers, args=(proc,), daemon=True).start()
+
+    def stop_announcing(self):
+        """Stops every host's announcing script; the worlds opened to LAN go on announcing."""
+        for proc in self.servers:
+            proc.stdin.write("quiet\n")
+            proc.stdin.flush()
 
     def read_answers(self, proc):
         for line in proc.stdout:
@@ -379,6 +415,17 @@ def run_families_case(scan, repeat, free, table, ceiling):
     try:
         lab.build()
         return lanfamilies.run_case(lab, scan, repeat, free, table, ceiling)
+    finally:
+        lab.close()
+
+
+def run_minecraft_case(scan, repeat, free, table):
+    """The Minecraft case (lanminecraft.py); gives its lines for the report and its targets."""
+    lab = LanLab(table - free + len(lanminecraft.HOSTS), lanminecraft.HOSTS, lanminecraft.SCANNER,
+                 [], "m")
+    try:
+        lab.build()
+        return lanminecraft.run_case(lab, scan, repeat, free, table)
     finally:
         lab.close()
 
@@ -735,7 +782,7 @@ def main():
     parser.add_argument("--build-dir", default=os.path.join(os.path.dirname(__file__), "..",
                                                             "build"))
     parser.add_argument("--repeat", type=int, default=3)
-    parser.add_argument("--cases", default="routed,onlink,hosts,lan,families")
+    parser.add_argument("--cases", default="routed,onlink,hosts,lan,families,minecraft")
     parser.add_argument("--ceiling", type=float, default=10000.0,
                         help="the sweep's default packets a second on routed targets (bounds)")
     parser.add_argument("--port", type=int, default=27015,
@@ -766,8 +813,8 @@ def main():
 
     cases = [c for c in args.cases.split(",") if c]
     for c in cases:
-        if c not in CASES and c not in ("lan", "families"):
-            sys.exit("unknown case %s (routed, onlink, hosts, lan, families)" % c)
+        if c not in CASES and c not in ("lan", "families", "minecraft"):
+            sys.exit("unknown case %s (routed, onlink, hosts, lan, families, minecraft)" % c)
     scan = namespace_lab_tools(args.build_dir)
     nmap = None if args.no_nmap else shutil.which("nmap")
     quakestat = None if args.no_qstat else shutil.which("quakestat")
@@ -803,7 +850,11 @@ def main():
                                                             args.ceiling)
             rows += family_rows
             lan_targets += family_targets
-        cases = [c for c in cases if c not in ("lan", "families")]
+        if "minecraft" in cases:
+            minecraft_rows, minecraft_targets = run_minecraft_case(scan, args.repeat, free, table)
+            rows += minecraft_rows
+            lan_targets += minecraft_targets
+        cases = [c for c in cases if c not in ("lan", "families", "minecraft")]
         if cases:
             lab.build()
             probes = int(lab.read_scanner("/proc/sys/net/ipv4/neigh/vs/mcast_solicit"))
