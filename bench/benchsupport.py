@@ -50,16 +50,26 @@ def accept_and_close(endpoints):
         s.listen(256)
         s.setblocking(False)
         sel.register(s, selectors.EVENT_READ)
+
+    def close_it(key):
+        try:
+            key.fileobj.accept()[0].close()
+        except OSError:
+            pass
+
+    serve_until_input_closes(sel, close_it)
+
+
+def serve_until_input_closes(sel, handle):
+    """Says "ready" on standard output, then calls HANDLE with the key of each socket of SEL that
+    can be read, until standard input closes."""
     sel.register(sys.stdin, selectors.EVENT_READ)
     print("ready", flush=True)
     while True:
         for key, _ in sel.select():
             if key.fileobj is sys.stdin:
                 return
-            try:
-                key.fileobj.accept()[0].close()
-            except OSError:
-                pass
+            handle(key)
 
 
 def communicate_within(proc, limit):

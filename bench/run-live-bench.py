@@ -28,6 +28,8 @@ import tempfile
 import threading
 import time
 
+from benchsupport import serve_until_input_closes
+
 HERE = os.path.dirname(os.path.abspath(__file__))
 NET = "127.0.77."
 COUNT = 200
@@ -64,18 +66,16 @@ def serve(port):
         s.bind((NET + str(i + 1), port))
         s.setblocking(False)
         sel.register(s, selectors.EVENT_READ, i)
-    sel.register(sys.stdin, selectors.EVENT_READ)
-    print("ready", flush=True)
-    while True:
-        for key, _ in sel.select():
-            if key.fileobj is sys.stdin:
-                return
-            try:
-                data, sender = key.fileobj.recvfrom(2048)
-            except OSError:
-                continue
-            if data.startswith(INFO_REQUEST) and sender[0].startswith("127."):
-                key.fileobj.sendto(reply(key.data, time.time()), sender)
+
+    def answer(key):
+        try:
+            data, sender = key.fileobj.recvfrom(2048)
+        except OSError:
+            return
+        if data.startswith(INFO_REQUEST) and sender[0].startswith("127."):
+            key.fileobj.sendto(reply(key.data, time.time()), sender)
+
+    serve_until_input_closes(sel, answer)
 
 
 def free_port():

@@ -102,7 +102,8 @@ import time
 
 import lanfamilies
 import lanminecraft
-from benchsupport import communicate_within, info_reply, namespace_lab_tools, server_name, sh
+from benchsupport import (communicate_within, info_reply, namespace_lab_tools,
+                          serve_until_input_closes, server_name, sh)
 
 GAME = "Counter Strike"
 SCANNER_ADDRESS, ROUTER_ADDRESS = "10.233.255.1", "10.233.255.2"
@@ -157,19 +158,17 @@ def serve(port, addresses):
         u.bind((a, port))
         u.setblocking(False)
         sel.register(u, selectors.EVENT_READ, a)
-    sel.register(sys.stdin, selectors.EVENT_READ, None)
-    print("ready", flush=True)
-    while True:
-        for key, _ in sel.select():
-            if key.data is None:
-                return
-            try:
-                while True:
-                    data, peer = key.fileobj.recvfrom(2048)
-                    if data.startswith(A2S_INFO):
-                        key.fileobj.sendto(info_reply(key.data), peer)
-            except OSError:
-                pass
+
+    def answer(key):
+        try:
+            while True:
+                data, peer = key.fileobj.recvfrom(2048)
+                if data.startswith(A2S_INFO):
+                    key.fileobj.sendto(info_reply(key.data), peer)
+        except OSError:
+            pass
+
+    serve_until_input_closes(sel, answer)
 
 
 def delete_namespaces(namespaces):

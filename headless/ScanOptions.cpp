@@ -291,14 +291,20 @@ QString ApplyRate(ScanOptions& o, const QString& value) {
     return QString();
 }
 
-QString ApplyQueryTimeout(ScanOptions& o, const QString& value) {
-    const auto milliseconds = Milliseconds(value);
-    if (!milliseconds || *milliseconds < MinQueryTimeout || *milliseconds > MaxQueryTimeout) {
+// A time in seconds with up to three decimals, from `least` to `most` milliseconds.
+QString ApplySeconds(std::int32_t& milliseconds, const QString& value, std::int32_t least,
+                     std::int32_t most) {
+    const auto given = Milliseconds(value);
+    if (!given || *given < least || *given > most) {
         return Quoted(value) + QStringLiteral(" is not a number of seconds from %1 to %2")
-                                   .arg(SecondsText(MinQueryTimeout), SecondsText(MaxQueryTimeout));
+                                   .arg(SecondsText(least), SecondsText(most));
     }
-    o.queryTimeoutMilliseconds = static_cast<std::int32_t>(*milliseconds);
+    milliseconds = static_cast<std::int32_t>(*given);
     return QString();
+}
+
+QString ApplyQueryTimeout(ScanOptions& o, const QString& value) {
+    return ApplySeconds(o.queryTimeoutMilliseconds, value, MinQueryTimeout, MaxQueryTimeout);
 }
 
 QString ApplyRetries(ScanOptions& o, const QString& value) {
@@ -311,13 +317,7 @@ QString ApplyRetries(ScanOptions& o, const QString& value) {
 }
 
 QString ApplyWatch(ScanOptions& o, const QString& value) {
-    const auto milliseconds = Milliseconds(value);
-    if (!milliseconds || *milliseconds < MinWatchPeriod || *milliseconds > MaxWatchPeriod) {
-        return Quoted(value) + QStringLiteral(" is not a number of seconds from %1 to %2")
-                                   .arg(SecondsText(MinWatchPeriod), SecondsText(MaxWatchPeriod));
-    }
-    o.watchMilliseconds = static_cast<std::int32_t>(*milliseconds);
-    return QString();
+    return ApplySeconds(o.watchMilliseconds, value, MinWatchPeriod, MaxWatchPeriod);
 }
 
 QString ApplyRounds(ScanOptions& o, const QString& value) {

@@ -3,18 +3,12 @@
 namespace qv {
 
 LiveEvent MissedRounds::Answered() {
-    const State before = state_;
+    const LiveEvent event = state_ == State::Unknown ? LiveEvent::Up
+                            : state_ == State::Down  ? LiveEvent::Back
+                                                     : LiveEvent::None;
     state_ = State::Answering;
     missed_ = 0;
-    switch (before) {
-        case State::Unknown:
-            return LiveEvent::Up;
-        case State::Down:
-            return LiveEvent::Back;
-        case State::Answering:
-            break;
-    }
-    return LiveEvent::None;
+    return event;
 }
 
 LiveEvent MissedRounds::Missed(std::int64_t now) {
