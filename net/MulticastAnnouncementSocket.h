@@ -7,7 +7,6 @@
 #include <vector>
 
 #include "query/AnnouncementSocket.h"
-#include "query/protocols/LanAnnouncement.h"
 
 class QSocketNotifier;
 
@@ -27,10 +26,8 @@ public:
     // Larger datagrams are no announcement, and are not kept.
     static constexpr qsizetype LargestAnnouncement = 1024;
 
-    explicit MulticastAnnouncementSocket(const std::vector<Subnet>& subnets,
-                                         std::uint32_t group = LanAnnouncementGroup,
-                                         std::uint16_t port = LanAnnouncementPort,
-                                         std::size_t mostSenders = MostSenders,
+    explicit MulticastAnnouncementSocket(const std::vector<Subnet>& subnets, std::uint32_t group,
+                                         std::uint16_t port, std::size_t mostSenders = MostSenders,
                                          QObject* parent = nullptr);
     ~MulticastAnnouncementSocket() override;
 

@@ -12,6 +12,7 @@
 #include "NetLab.h"
 #include "net/AttachedSubnets.h"
 #include "net/MulticastAnnouncementSocket.h"
+#include "query/protocols/LanAnnouncement.h"
 #include "tests/EventuallyTrue.h"
 
 // Hearing the worlds that announce themselves by multicast, on a bridge of namespaces: a world on
