@@ -619,6 +619,48 @@ QString OptionLines(Section section) {
     return out;
 }
 
+// What no single option can refuse: options that do not go together, or one that wants another.
+// `given` are the option names in the order given, `querySetting` the first that tunes the status
+// queries, `target` the range given as a target.
+QString CombinationRefusal(const ScanOptions& o, const QStringList& given,
+                           const QString& querySetting, const QString& target) {
+    // A LAN search looks for every game unless told which; a scan or a sweep of a range is told.
+    if (o.games.empty() && !o.lan) {
+        return QStringLiteral("--game: at least one game is required (or all)");
+    }
+    const QString rangeError = RangeRefusal(o, target);
+    if (!rangeError.isEmpty()) return rangeError;
+    if (o.lan && (o.query || o.findByQuery)) {
+        return QStringLiteral(
+            "--lan: a search of its own; use it without --query and "
+            "--find-by-query (which broadcasts first as well)");
+    }
+    if (o.watchMilliseconds > 0 && !o.findByQuery && !o.lan) {
+        return QStringLiteral(
+            "--watch: repeats a search of status queries; needs --lan or "
+            "--find-by-query");
+    }
+    if (o.watchMilliseconds == 0) {
+        for (const QString& name : given) {
+            if (name == QLatin1String("rounds") || name == QLatin1String("metrics-file")) {
+                return QStringLiteral("--") + name + QStringLiteral(": needs --watch");
+            }
+        }
+    }
+    if (o.watchMilliseconds > 0 &&
+        (o.format == OutputFormat::Csv || o.format == OutputFormat::Json)) {
+        return QStringLiteral("--format: --watch writes its events as lines: table or jsonl");
+    }
+    if (o.players && !o.query && !o.findByQuery && !o.lan) {
+        return QStringLiteral("--players: needs --query, --find-by-query or --lan");
+    }
+    // Settings of the status queries without a query to apply them to are a mistake worth naming.
+    if (!o.query && !o.findByQuery && !o.lan && !querySetting.isEmpty()) {
+        return querySetting + QStringLiteral(": needs --query, --find-by-query or --lan");
+    }
+    return QString();
+}
+
 }  // namespace
 
 std::optional<std::array<int, 4>> ParseDottedQuad(const QString& text) {
@@ -678,40 +720,8 @@ ParsedScanOptions ParseScanOptions(const QStringList& arguments) {
     const QString targetError = ApplyTargets(o, targets, given);
     if (!targetError.isEmpty()) return fail(targetError);
 
-    // A LAN search looks for every game unless told which; a scan or a sweep of a range is told.
-    if (o.games.empty() && !o.lan) {
-        return fail(QStringLiteral("--game: at least one game is required (or all)"));
-    }
-    const QString rangeError = RangeRefusal(o, targets.value(0));
-    if (!rangeError.isEmpty()) return fail(rangeError);
-    if (o.lan && (o.query || o.findByQuery)) {
-        return fail(
-            QStringLiteral("--lan: a search of its own; use it without --query and "
-                           "--find-by-query (which broadcasts first as well)"));
-    }
-    if (o.watchMilliseconds > 0 && !o.findByQuery && !o.lan) {
-        return fail(
-            QStringLiteral("--watch: repeats a search of status queries; needs --lan or "
-                           "--find-by-query"));
-    }
-    if (o.watchMilliseconds == 0) {
-        for (const QString& name : given) {
-            if (name == QLatin1String("rounds") || name == QLatin1String("metrics-file")) {
-                return fail(QStringLiteral("--") + name + QStringLiteral(": needs --watch"));
-            }
-        }
-    }
-    if (o.watchMilliseconds > 0 &&
-        (o.format == OutputFormat::Csv || o.format == OutputFormat::Json)) {
-        return fail(QStringLiteral("--format: --watch writes its events as lines: table or jsonl"));
-    }
-    if (o.players && !o.query && !o.findByQuery && !o.lan) {
-        return fail(QStringLiteral("--players: needs --query, --find-by-query or --lan"));
-    }
-    // Settings of the status queries without a query to apply them to are a mistake worth naming.
-    if (!o.query && !o.findByQuery && !o.lan && !querySetting.isEmpty()) {
-        return fail(querySetting + QStringLiteral(": needs --query, --find-by-query or --lan"));
-    }
+    const QString refusal = CombinationRefusal(o, given, querySetting, targets.value(0));
+    if (!refusal.isEmpty()) return fail(refusal);
     return parsed;
 }
 
