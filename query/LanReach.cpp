@@ -15,13 +15,14 @@ LanReach::LanReach(const std::vector<Subnet>& attached, const std::optional<Addr
     }
 }
 
-bool LanReach::IsBroadcastAddress(std::uint32_t address) const {
-    return std::any_of(subnets_.begin(), subnets_.end(),
-                       [address](const Subnet& s) { return s.broadcast == address; });
+bool LanReach::IsNoHostAddress(std::uint32_t address) const {
+    return std::any_of(subnets_.begin(), subnets_.end(), [address](const Subnet& s) {
+        return s.broadcast == address || (s.prefixLength <= 30 && s.network == address);
+    });
 }
 
 bool LanReach::TakesAnswerFrom(std::uint32_t address) const {
-    if (!CanHoldServer(address) || IsBroadcastAddress(address)) return false;
+    if (!CanHoldServer(address) || IsNoHostAddress(address)) return false;
     const bool inSubnet = std::any_of(subnets_.begin(), subnets_.end(),
                                       [address](const Subnet& s) { return s.Contains(address); });
     return inSubnet && (!range_ || range_->PositionOf(address).has_value());

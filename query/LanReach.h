@@ -20,13 +20,13 @@ public:
     LanReach(const std::vector<Subnet>& attached, const std::optional<AddressList>& range);
 
     const std::vector<Subnet>& Subnets() const { return subnets_; }
-    // True for an address a broadcast's answers are taken from: inside one of the subnets, not
-    // the broadcast address of one, an address a server can have, and in the range if there is
-    // one.
+    // True for an address a broadcast's answers are taken from: inside one of the subnets, a
+    // host's address there, an address a server can have, and in the range if there is one.
     bool TakesAnswerFrom(std::uint32_t address) const;
-    // True when `address` is the broadcast address of one of the subnets, which is never asked
-    // on its own.
-    bool IsBroadcastAddress(std::uint32_t address) const;
+    // True when `address` is no host's in one of the subnets: its broadcast address, or its
+    // network address (a subnet of two or one address has none). Neither is asked on its own:
+    // the network address would only wait out the link's resolution.
+    bool IsNoHostAddress(std::uint32_t address) const;
 
 private:
     std::vector<Subnet> subnets_;

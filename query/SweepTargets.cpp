@@ -26,7 +26,7 @@ SweepTargets::SweepTargets(const AddressList& targets, const std::vector<AskedGa
 
 const std::vector<QueryTarget>& SweepTargets::TargetsAt(std::uint32_t address) const {
     static const std::vector<QueryTarget> none;
-    if (!CanHoldServer(address) || reach_.IsBroadcastAddress(address)) return none;
+    if (!CanHoldServer(address) || reach_.IsNoHostAddress(address)) return none;
     if (onTheLink_ && onTheLink_(address)) return perLinkAddress_;
     return perAddress_;
 }
