@@ -7,7 +7,8 @@ known only to its beacon on 8777, and an Unreal Tournament 2004 server (7778). A
 every address of their host, so all hear a broadcast.
 
 Measured: `--lan` with those five games named (all five listed, each once under its own game,
-in under 1.5 s, its wait included), `--lan` for every game (no slower), the datagrams each
+in under 1.5 s, its wait included), `--lan` for every game (no slower, but for the period it
+listens for Minecraft's LAN worlds, which can outlast the broadcasts' wait), the datagrams each
 `--lan` round sends, and the whole `--find-by-query --game all` sweep of the /20 beside the
 larger of its two bounds: the neighbour table's (every empty address holds an entry for the
 kernel's resolution time, the free share at a time) and the pace ceiling's (the packets the
@@ -36,6 +37,9 @@ EXPECTED = {
     "10.236.11.40:7790": ("Unreal Tournament", 7789, "LAN deck"),
     "10.236.14.50:7778": ("Unreal Tournament 2004", 7777, "LAN torlan"),
 }
+# How long `--lan` for every game listens for Minecraft's LAN worlds: one announcement period of
+# 1.5 s and the program's margin of 0.3 s.
+LISTEN = 1.8
 NAMED = ["--game", "tf2", "--game", "q3", "--game", "cod4", "--game", "ut99", "--game", "ut2004"]
 A2S_INFO = b"\xff\xff\xff\xffTSource Engine Query\0"
 
@@ -115,8 +119,9 @@ def run_case(lab, scan, repeat, free, table, ceiling):
         (whole(named) and named_wall < 1.5,
          "--lan with the five games named lists each once under its own game in under 1.5 s",
          named_wall, bound),
-        (whole(every) and every_wall <= named_wall * 1.1,
-         "--lan for every game lists the same five and is no slower", every_wall, bound),
+        (whole(every) and every_wall <= max(named_wall, LISTEN) * 1.1,
+         "--lan for every game lists the same five and is no slower but for the %.1f s listen"
+         % LISTEN, every_wall, bound),
         (whole(sweeps) and sweep_wall <= 1.5 * bound,
          "--find-by-query --game all over the /20 within 1.5 x the larger bound", sweep_wall,
          bound)]
