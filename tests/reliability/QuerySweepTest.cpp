@@ -182,7 +182,8 @@ TEST_P(QuerySweepOnEmptyLink, KeepsWithinTheNeighbourShareAndAsksEachPlaceOnce) 
     EXPECT_LE(r.peakOnLink, r.onLinkAllowance) << "the neighbour table's share was passed";
     EXPECT_GT(r.peakOnLink, r.onLinkAllowance * 3 / 4)
         << "the share was hardly used, with " << r.ports << " sockets";
-    const std::int64_t addresses = blocks * 256;
+    // Every address of the blocks but the link's own network address, which no host holds.
+    const std::int64_t addresses = blocks * 256 - 1;
     EXPECT_EQ(r.counts.sent, addresses * LanAsks + LanBroadcasts)
         << "an ask to a place nobody answers was repeated";
     // Every ask but the servers' answered ones ends on the link's word, or the servers' hosts'.
